@@ -1,0 +1,257 @@
+#include "access/UserDatabase.h"
+
+#include "shell/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+
+#include <initializer_list>
+
+namespace kestro::access {
+
+namespace {
+
+QString defaultTarget()
+{
+    const QString configured = settings().userDatabase.trimmed();
+    return configured.isEmpty() ? QDir(programFolder()).filePath(QStringLiteral("CRVDB.db"))
+                                : configured;
+}
+
+bool isOdbcConnectionString(const QString& target) { return target.contains(QLatin1Char('=')); }
+
+// One connection per operation: opened on construction, removed on destruction.
+class Session {
+public:
+    explicit Session(const QString& target)
+        : m_name(QStringLiteral("kestro-userdb-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        QSqlDatabase db;
+        if (isOdbcConnectionString(target)) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+            db.setDatabaseName(target);
+            db.setPassword(settings().userDbPassword);
+        } else {
+            // The program never creates the database: a missing file is a failure.
+            if (!QFileInfo::exists(target)) {
+                QSqlDatabase::removeDatabase(m_name);
+                throw DatabaseError(QStringLiteral("The user database %1 does not exist.").arg(target));
+            }
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(target);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        }
+        if (!db.open()) {
+            const QString description = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DatabaseError(description);
+        }
+    }
+    ~Session()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen()) {
+                if (m_inTransaction)
+                    db.rollback();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+    QSqlQuery run(const QString& sql, std::initializer_list<QVariant> values) const
+    {
+        QSqlQuery query(db());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw DatabaseError(query.lastError().text());
+        for (const QVariant& v : values)
+            query.addBindValue(v);
+        if (!query.exec())
+            throw DatabaseError(query.lastError().text());
+        return query;
+    }
+
+    void begin()
+    {
+        if (!db().transaction())
+            throw DatabaseError(db().lastError().text());
+        m_inTransaction = true;
+    }
+    void commit()
+    {
+        if (!db().commit())
+            throw DatabaseError(db().lastError().text());
+        m_inTransaction = false;
+    }
+
+private:
+    QString m_name;
+    bool m_inTransaction = false;
+};
+
+QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString().trimmed(); }
+
+QStringList firstColumn(QSqlQuery query)
+{
+    QStringList values;
+    while (query.next())
+        values.append(textOf(query.value(0)));
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError().text());
+    return values;
+}
+
+} // namespace
+
+UserDatabase::UserDatabase() : m_target(defaultTarget()) {}
+UserDatabase::UserDatabase(QString target) : m_target(std::move(target)) {}
+
+std::optional<QString> UserDatabase::findPasswordEntry(const QString& userId) const
+{
+    Session s(m_target);
+    QSqlQuery q = s.run(QStringLiteral("select password from users where userid = ?"), {userId});
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw DatabaseError(q.lastError().text());
+        return std::nullopt;
+    }
+    return q.value(0).isNull() ? QString() : q.value(0).toString();
+}
+
+QList<UserRight> UserDatabase::listUserRights(const QString& userId, const QString& location) const
+{
+    Session s(m_target);
+    QSqlQuery q = s.run(QStringLiteral("select Interfacename, Default_server, Default_port from "
+                                       "UsersByInterfaces where UserId = ? and location = ?"),
+                        {userId, location});
+    QList<UserRight> rights;
+    while (q.next())
+        rights.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))});
+    if (q.lastError().isValid())
+        throw DatabaseError(q.lastError().text());
+    return rights;
+}
+
+// The location is bound like every other value, although it comes from the build.
+QStringList UserDatabase::listLoginInterfaces(const QString& location) const
+{
+    Session s(m_target);
+    return firstColumn(s.run(QStringLiteral("select distinct Interfacename from interfaces where "
+                                            "location = 'both' or location = ?"),
+                             {location}));
+}
+
+void UserDatabase::setPasswordEntry(const QString& userId, const QString& entry) const
+{
+    Session s(m_target);
+    s.run(QStringLiteral("update users set password = ? where userid = ?"), {entry, userId});
+}
+
+void UserDatabase::insertUser(const QString& userId, const QString& entry) const
+{
+    Session s(m_target);
+    s.run(QStringLiteral("insert into users (userid, password) values (?, ?)"), {userId, entry});
+}
+
+QStringList UserDatabase::listUsersAtLocation(const QString& location) const
+{
+    Session s(m_target);
+    return firstColumn(s.run(
+        QStringLiteral("select distinct UserId from UsersByInterfaces where location = ?"),
+        {location.trimmed()}));
+}
+
+QStringList UserDatabase::listInterfacesAtLocation(const QString& location) const
+{
+    Session s(m_target);
+    return firstColumn(
+        s.run(QStringLiteral("select distinct interfacename from interfaces where location = ?"),
+              {location.trimmed()}));
+}
+
+QStringList UserDatabase::listUserInterfaces(const QString& userId, const QString& location) const
+{
+    Session s(m_target);
+    return firstColumn(s.run(QStringLiteral("select interfacename from UsersByInterfaces where "
+                                            "userid = ? and location = ?"),
+                             {userId, location.trimmed()}));
+}
+
+bool UserDatabase::findRelation(const QString& userId, const QString& interfaceName,
+                                const QString& location) const
+{
+    Session s(m_target);
+    QSqlQuery q = s.run(QStringLiteral("select interfacename from UsersByInterfaces where "
+                                       "userid = ? and interfacename = ? and location = ?"),
+                        {userId, interfaceName, location});
+    const bool found = q.next();
+    if (!found && q.lastError().isValid())
+        throw DatabaseError(q.lastError().text());
+    return found;
+}
+
+void UserDatabase::insertRelation(const QString& userId, const QString& interfaceName,
+                                  const QString& location) const
+{
+    Session s(m_target);
+    s.run(QStringLiteral("insert into UsersByInterfaces (userid, interfacename, location) "
+                         "values (?, ?, ?)"),
+          {userId, interfaceName, location});
+}
+
+void UserDatabase::deleteRelation(const QString& userId, const QString& interfaceName,
+                                  const QString& location) const
+{
+    Session s(m_target);
+    s.run(QStringLiteral("delete from UsersByInterfaces where userid = ? and interfacename = ? "
+                         "and location = ?"),
+          {userId, interfaceName, location});
+}
+
+void UserDatabase::deleteAllRelations(const QString& userId) const
+{
+    Session s(m_target);
+    s.begin();
+    s.run(QStringLiteral("delete from UsersByInterfaces where userid = ?"), {userId});
+    s.commit();
+}
+
+void UserDatabase::deleteUser(const QString& userId) const
+{
+    Session s(m_target);
+    s.begin();
+    s.run(QStringLiteral("delete from UsersByInterfaces where userid = ?"), {userId});
+    s.run(QStringLiteral("delete from users where userid = ?"), {userId});
+    s.commit();
+}
+
+void UserDatabase::saveBrokerDefaults(const QString& interfaceName, const QString& location,
+                                      const QString& userId, const QString& server,
+                                      const QString& port) const
+{
+    Session s(m_target);
+    // Only the first matching row, as the relation is meant to be unique.
+    QSqlQuery q = s.run(QStringLiteral("select rowid from UsersByInterfaces where InterfaceName = ? "
+                                       "and Location = ? and userId = ?"),
+                        {interfaceName, location, userId});
+    if (!q.next())
+        return;
+    const QVariant row = q.value(0);
+    q.finish();
+    s.run(QStringLiteral("update UsersByInterfaces set Default_server = ?, Default_port = ? where rowid = ?"),
+          {server, port, row});
+}
+
+} // namespace kestro::access

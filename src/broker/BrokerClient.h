@@ -1,0 +1,105 @@
+#pragma once
+
+#include "shell/Failure.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kestro::broker {
+
+// The code the broker uses for refused credentials (0x80020009).
+inline constexpr qint32 refusedLoginCode = -2147352567;
+
+// Every failure of the broker channel: the broker's own code and description, or a transport
+// problem (code transportFailureCode) whose description names the address and the cause.
+class BrokerError : public Failure {
+public:
+    using Failure::Failure;
+    bool isRefusedLogin() const { return code() == refusedLoginCode; }
+};
+
+inline constexpr qint32 transportFailureCode = -2147467259; // 0x80004005, unspecified failure
+
+class BrokerChannel;
+class BrokerConnection;
+class PeriodicProcess;
+
+class BrokerDirectory {
+public:
+    explicit BrokerDirectory(std::shared_ptr<BrokerChannel> channel) : m_channel(std::move(channel)) {}
+    // nullopt when the broker holds no object at the path.
+    std::optional<PeriodicProcess> findObject(const QString& path);
+
+private:
+    std::shared_ptr<BrokerChannel> m_channel;
+};
+
+// One logged-on session. The TCP connection closes when the last copy goes away.
+class BrokerConnection {
+public:
+    explicit BrokerConnection(std::shared_ptr<BrokerChannel> channel) : m_channel(std::move(channel)) {}
+    BrokerDirectory getDirectory();
+    QString failureInfoA();
+    QString failureInfoB();
+    QString runStatement(const QString& statement);
+
+private:
+    std::shared_ptr<BrokerChannel> m_channel;
+};
+
+class BrokerClient {
+public:
+    BrokerClient();
+    ~BrokerClient();
+    // The address is host:port, split at its last colon.
+    void setServer(const QString& address);
+    BrokerConnection logon(const QString& user, const QString& password, const QString& extra);
+
+private:
+    QString m_address;
+};
+
+// The broker's object for one scheduled process.
+class PeriodicProcess {
+public:
+    PeriodicProcess(std::shared_ptr<BrokerChannel> channel, QString path)
+        : m_channel(std::move(channel)), m_path(std::move(path))
+    {
+    }
+    const QString& path() const { return m_path; }
+
+    bool isActive();
+    void setActive(bool active);
+    QDateTime getStartTime();
+    void setStartTime(const QDateTime& start);
+    qint32 getScheduleKind(); // 0 interval, 1 monthly, 2 yearly
+    qint32 getWeekDays();
+    void setWeekDays(qint32 mask);
+    void getInterval(qint32& count, qint32& unit);
+    void setInterval(qint32 count, qint32 unit);
+    qint16 getMonthStep();
+    void setMonthStep(qint16 step);
+    qint16 getMonthDay();
+    void setMonthDay(qint16 day);
+    void getYearDate(qint32& month, qint16& day);
+    void setYearDate(qint32 month, qint16 day);
+    QJsonValue applyChanges();
+
+    // The raw method call, for methods without a typed wrapper.
+    QJsonValue invoke(const QString& method, const QJsonArray& args = {});
+
+private:
+    std::shared_ptr<BrokerChannel> m_channel;
+    QString m_path;
+};
+
+// Date-times travel as local broker time without a zone.
+QString brokerDateTimeText(const QDateTime& moment);
+QDateTime parseBrokerDateTime(const QString& text);
+
+} // namespace kestro::broker

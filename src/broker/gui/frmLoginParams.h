@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kestro::gui {
+
+// The modal window for the four broker connection values.
+class frmLoginParams : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLoginParams(QWidget* parent = nullptr);
+
+    // Opens a new window modally over the main window; answers blnSetParms.
+    static bool run();
+
+    bool blnSetParms = false;
+
+    void Form_Load();
+    void cmdDone_Click();
+    void cmdCancel_Click();
+
+private:
+    QLineEdit* txtUid;
+    QLineEdit* txtPwd;
+    QLineEdit* txtServer;
+    QLineEdit* txtPort;
+    QPushButton* cmdDone;
+    QPushButton* cmdCancel;
+};
+
+} // namespace kestro::gui

@@ -1,0 +1,88 @@
+#include "support/DevBroker.h"
+
+#include "shell/ApplicationState.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace kestro::test {
+
+DevBroker::DevBroker(const QString& stateDir)
+    : m_stateDir(stateDir.isEmpty() ? m_tempDir.path() : stateDir)
+{
+    start();
+}
+
+DevBroker::~DevBroker() { stop(); }
+
+bool DevBroker::start()
+{
+    m_port = 0;
+    m_process.setProgram(QStringLiteral(KESTRO_DEVBROKER_PATH));
+    m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                            QStringLiteral("--state"), m_stateDir});
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start();
+    if (!m_process.waitForStarted(10'000)) {
+        m_error = QStringLiteral("cannot start %1: %2").arg(m_process.program(), m_process.errorString());
+        return false;
+    }
+    static const QRegularExpression listening(QStringLiteral("listening on [^\\s:]+:(\\d+)"));
+    QByteArray output;
+    const QDeadlineTimer deadline(15'000);
+    while (!deadline.hasExpired()) {
+        if (!m_process.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
+            break;
+        output += m_process.readAllStandardOutput();
+        const auto match = listening.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = static_cast<quint16>(match.captured(1).toUInt());
+            break;
+        }
+    }
+    if (m_port == 0) {
+        m_error = QStringLiteral("the dev broker did not report its port: %1 %2")
+                      .arg(QString::fromUtf8(output), QString::fromUtf8(m_process.readAllStandardError()));
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        return false;
+    }
+    QFile logon(m_stateDir + QStringLiteral("/logon"));
+    if (logon.open(QIODevice::ReadOnly)) {
+        const QString line = QString::fromUtf8(logon.readLine()).trimmed();
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        m_user = line.left(colon);
+        m_password = line.mid(colon + 1);
+    }
+    return true;
+}
+
+bool DevBroker::restart()
+{
+    stop();
+    return start();
+}
+
+void DevBroker::stop()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    m_port = 0;
+}
+
+void DevBroker::applyToState() const
+{
+    ApplicationState& state = appState();
+    state.brokerServer = host();
+    state.brokerPort = port();
+    state.brokerUserId = m_user;
+    state.brokerPassword = m_password;
+}
+
+} // namespace kestro::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kestro::test {
+
+// A real kestro-devbroker process on a free loopback port with a fresh state folder, stopped
+// when the fixture goes away. The broker prints "listening on HOST:PORT" once it accepts.
+class DevBroker {
+public:
+    // Starts at once; QFAIL-style failures are reported through isRunning()/errorText().
+    explicit DevBroker(const QString& stateDir = {});
+    ~DevBroker();
+    DevBroker(const DevBroker&) = delete;
+    DevBroker& operator=(const DevBroker&) = delete;
+
+    bool isRunning() const { return m_port != 0; }
+    QString errorText() const { return m_error; }
+    QString host() const { return QStringLiteral("127.0.0.1"); }
+    QString port() const { return QString::number(m_port); }
+    QString address() const { return host() + QLatin1Char(':') + port(); }
+    QString stateDir() const { return m_stateDir; }
+    QString user() const { return m_user; }         // from DIR/logon
+    QString password() const { return m_password; }
+
+    // Stops the process and starts it again on the same state folder (a new port).
+    bool restart();
+    void stop();
+    // Fills the application state's four broker values with this broker's address and logon.
+    void applyToState() const;
+
+private:
+    bool start();
+
+    QTemporaryDir m_tempDir;
+    QString m_stateDir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_user;
+    QString m_password;
+    QString m_error;
+};
+
+} // namespace kestro::test

@@ -1,0 +1,9 @@
+#include <QCoreApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    std::fprintf(stderr, "kestro-devbroker: not built yet\n");
+    return 2;
+}
