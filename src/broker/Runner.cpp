@@ -63,8 +63,10 @@ bool startProcess(const QString& processKey, bool& failed)
     }
 }
 
-bool postListTask(const QString& parameters, const QString& address, const QString& userId,
-                  const QString& password, const QString& startStatement, const QString& folder)
+namespace {
+bool postListTaskOnce(const QString& parameters, const QString& address, const QString& userId,
+                      const QString& password, const QString& startStatement,
+                      const QString& folder, bool mayRetry)
 {
     try {
         BrokerConnection connection = openBrokerConnection(address, userId, password);
@@ -86,11 +88,18 @@ bool postListTask(const QString& parameters, const QString& address, const QStri
         // A second attempt only when the operator pointed us at another broker; it takes the
         // user id and password just entered, since those are what the operator corrected.
         const ApplicationState& state = appState();
-        if (state.brokerAddress() == address)
+        if (!mayRetry || state.brokerAddress() == address)
             return false;
-        return postListTask(parameters, state.brokerAddress(), state.brokerUserId,
-                            state.brokerPassword, startStatement, folder);
+        return postListTaskOnce(parameters, state.brokerAddress(), state.brokerUserId,
+                                state.brokerPassword, startStatement, folder, false);
     }
+}
+} // namespace
+
+bool postListTask(const QString& parameters, const QString& address, const QString& userId,
+                  const QString& password, const QString& startStatement, const QString& folder)
+{
+    return postListTaskOnce(parameters, address, userId, password, startStatement, folder, true);
 }
 
 } // namespace kestro::broker
