@@ -22,6 +22,22 @@ QString pagingOrder(const QString& order, RecordKind kind)
     return order + QStringLiteral(", ") + key + (descending ? QStringLiteral(" desc") : QString());
 }
 
+// The same order the other way round: every term's direction flipped.
+QString reversedOrder(const QString& order)
+{
+    QStringList terms;
+    for (QString term : order.split(QLatin1Char(','))) {
+        term = term.trimmed();
+        if (term.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive))
+            terms << term.chopped(5).trimmed() + QStringLiteral(" asc");
+        else if (term.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive))
+            terms << term.chopped(4).trimmed() + QStringLiteral(" desc");
+        else
+            terms << term + QStringLiteral(" desc");
+    }
+    return terms.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 void EventResult::open(EventConnection& connection, const Statement& base, const QString& order,
@@ -56,25 +72,35 @@ Statement EventResult::countStatement() const
                      m_base.values};
 }
 
-Statement EventResult::pageStatement(int number) const
+EventResult::PageQuery EventResult::pageQuery(int number) const
 {
-    const qlonglong offset = qlonglong(number - 1) * kPageSize;
-    Statement statement = m_base;
-    const QString order = pagingOrder(m_order, m_kind);
+    const qlonglong first = qlonglong(number - 1) * kPageSize;
+    const qlonglong end = qMin<qlonglong>(m_recordCount, first + kPageSize);
+    QString order = pagingOrder(m_order, m_kind);
+    PageQuery page;
+    qlonglong offset = first;
+    qlonglong limit = kPageSize;
+    if (!order.isEmpty() && number > (pageCount() + 1) / 2 && end > first) {
+        page.reversed = true;
+        order = reversedOrder(order);
+        offset = m_recordCount - end;
+        limit = end - first;
+    }
+    page.statement = m_base;
     const Dialect dialect = m_connection ? m_connection->dialect() : Dialect::SQLite;
     if (dialect == Dialect::SqlServer) {
         // OFFSET ... FETCH needs an order; without one the server's own order is kept.
-        statement.text += QStringLiteral(" order by ") +
-                          (order.isEmpty() ? QStringLiteral("(select null)") : order) +
-                          QStringLiteral(" offset %1 rows fetch next %2 rows only")
-                              .arg(offset)
-                              .arg(kPageSize);
+        page.statement.text += QStringLiteral(" order by ") +
+                               (order.isEmpty() ? QStringLiteral("(select null)") : order) +
+                               QStringLiteral(" offset %1 rows fetch next %2 rows only")
+                                   .arg(offset)
+                                   .arg(limit);
     } else {
         if (!order.isEmpty())
-            statement.text += QStringLiteral(" order by ") + order;
-        statement.text += QStringLiteral(" limit %1 offset %2").arg(kPageSize).arg(offset);
+            page.statement.text += QStringLiteral(" order by ") + order;
+        page.statement.text += QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset);
     }
-    return statement;
+    return page;
 }
 
 QList<QStringList> EventResult::page(int number) const
@@ -89,15 +115,22 @@ void EventResult::readPage(int number,
 {
     if (!m_connection || number < 1 || number > pageCount() || m_kind == RecordKind::None)
         return;
-    QSqlQuery query = m_connection->run(pageStatement(number));
+    const PageQuery page = pageQuery(number);
+    QSqlQuery query = m_connection->run(page.statement);
     const RowRenderer renderer(m_kind, query.record());
+    QList<QStringList> backwards;
     int read = 0;
     while (read < kPageSize && query.next()) {
-        addRow(renderer.render(query));
+        if (page.reversed)
+            backwards.prepend(renderer.render(query));
+        else
+            addRow(renderer.render(query));
         ++read;
     }
     if (query.lastError().isValid())
         throw Failure(query.lastError().text());
+    for (const QStringList& row : backwards)
+        addRow(row);
 }
 
 } // namespace kestro::monitor

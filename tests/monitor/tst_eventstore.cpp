@@ -385,17 +385,27 @@ void tst_eventstore::paging()
     QVERIFY(result.page(0).isEmpty());
     QVERIFY(result.page(4).isEmpty());
 
-    for (const QString& order : {QStringLiteral("Data_received"), QStringLiteral("Data_received desc")}) {
+    // Some records without a date: wherever the backend sorts them, every page agrees.
+    db->exec("update UPLOAD_TABLE set Data_received = null where Upload_Id between 95 and 105");
+    for (const QString& order : {QStringLiteral("Data_received"), QStringLiteral("Data_received desc"),
+                                 QStringLiteral("Upload_Id asc")}) {
         result.open(db->connection(), base, order, RecordKind::Upload);
         QStringList all;
         for (int page = 1; page <= result.pageCount(); ++page)
             all += idsOf(result.page(page));
         QCOMPARE(all.size(), 250);
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 250);
-        // The first hundred records are the early ones, whichever way they tie.
-        const QStringList early = order.endsWith(u"desc") ? all.mid(150) : all.mid(0, 100);
-        for (const QString& id : early)
-            QVERIFY2(id.toInt() <= 100, qPrintable(order + ": " + id));
+        // The whole result read at once, with ties in record order.
+        QSqlQuery whole = db->connection().run(
+            {base.text + " order by " + order +
+                 (order.startsWith(u"Upload_Id") ? QString()
+                  : order.endsWith(u"desc")      ? QStringLiteral(", Upload_Id desc")
+                                                 : QStringLiteral(", Upload_Id")),
+             {}});
+        QStringList expected;
+        while (whole.next())
+            expected << whole.value(0).toString();
+        QCOMPARE(all, expected);
     }
 
     // An empty view has no pages.

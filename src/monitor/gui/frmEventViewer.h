@@ -86,8 +86,9 @@ public:
     // Whether the list sorts its rows itself, and by which column (-1: off).
     int localSortColumn() const { return m_localSortColumn; }
     bool sortDescending() const { return m_sortDescending; }
-    // The statement of the last load, with its order.
+    // The statement of the last load, with its order, and the result it opened.
     monitor::Statement openedStatement() const { return m_opened; }
+    const monitor::EventResult& result() const { return rsEvents; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
