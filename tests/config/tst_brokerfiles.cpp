@@ -103,31 +103,31 @@ private Q_SLOTS:
         const QString financeConfigReload = QStringLiteral(
             R"(\CRVFinance\GlobalObjects\ConfigurationParameters\getFinanceConfigParams.run())");
         QTest::newRow("Resax parameters")
-            << "Resax" << true << R"(\CRVFinance\GlobalScripts\writeParamFile.run(")" << financeParamsReload
+            << "Resax" << true << "\\CRVFinance\\GlobalScripts\\writeParamFile.run(\"" << financeParamsReload
             << "finance-parameters.xml";
         QTest::newRow("EPOS configuration")
-            << "EPOS" << false << R"(\CRVFinance\GlobalScripts\writeConfigFile.run(")" << financeConfigReload
+            << "EPOS" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"" << financeConfigReload
             << "finance-config.xml";
         QTest::newRow("finance group, configuration")
-            << "finance" << false << R"(\CRVFinance\GlobalScripts\writeConfigFile.run(")" << financeConfigReload
+            << "finance" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"" << financeConfigReload
             << "finance-config.xml";
         QTest::newRow("ProduktGuiden")
-            << "ProduktGuiden" << false << R"(\CRVProduktGuiden\GlobalScripts\writeConfigFile.run(")"
+            << "ProduktGuiden" << false << "\\CRVProduktGuiden\\GlobalScripts\\writeConfigFile.run(\""
             << R"(\CRVProduktGuiden\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
             << "produktguiden-config.xml";
-        QTest::newRow("Fidaware") << "fidaware" << false << R"(\CRVWMS\GlobalScripts\writeConfigFile.run(")"
+        QTest::newRow("Fidaware") << "fidaware" << false << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""
                                   << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
                                   << "fidaware-config.xml";
-        QTest::newRow("ESCON") << "escon" << false << R"(\CRVESCON\GlobalScripts\writeConfigFile.run(")"
+        QTest::newRow("ESCON") << "escon" << false << "\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\""
                                << R"(\CRVESCON\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
                                << "escon-config.xml";
         QTest::newRow("Alcoa parameters reload the finance parameters")
-            << "alcoa" << true << R"(\CRVAlcoa\GlobalScripts\writeParamFile.run(")" << financeParamsReload
+            << "alcoa" << true << "\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\"" << financeParamsReload
             << "alcoa-parameters.xml";
         QTest::newRow("Alcoa configuration has no reload")
-            << "alcoa" << false << R"(\CRVAlcoa\GlobalScripts\writeConfigFile.run(")" << "" << "alcoa-config.xml";
+            << "alcoa" << false << "\\CRVAlcoa\\GlobalScripts\\writeConfigFile.run(\"" << "" << "alcoa-config.xml";
         QTest::newRow("EDIMAN has no reload")
-            << "ediman" << false << R"(\CRVEDI\Common\writeConfigFile.run(")" << "" << "ediman-config.xml";
+            << "ediman" << false << "\\CRVEDI\\Common\\writeConfigFile.run(\"" << "" << "ediman-config.xml";
     }
     void writeSendsTheEscapedDocumentThenTheReload()
     {
@@ -199,7 +199,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("write");
         QTest::addColumn<bool>("documentStored");
         QTest::newRow("read") << R"(\CRVWMS\GlobalScripts\readConfigFile.run())" << false << false;
-        QTest::newRow("write") << R"(\CRVWMS\GlobalScripts\writeConfigFile.run(")" << true << false;
+        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true << false;
         // The file was written but the broker did not take it up: not a finished save either.
         QTest::newRow("reload after the write")
             << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())" << true << true;
