@@ -56,10 +56,11 @@ std::vector<ErpRowPlace> layoutErpRows(int frameHeight, double frameWidth,
 
 int erpRowsHeight(int frameHeight, const std::vector<ErpRowPlace>& rows)
 {
-    int bottom = frameHeight;
+    int bottom = 0;
     for (const ErpRowPlace& row : rows)
-        bottom = std::max(bottom, row.boxTop + erpBoxHeight + erpRowGap);
-    return bottom;
+        bottom = std::max(bottom, row.boxTop + erpBoxHeight);
+    // Rows that fit keep the frame as it is; otherwise the last one gets its gap below it.
+    return bottom <= frameHeight ? frameHeight : bottom + erpRowGap;
 }
 
 } // namespace kestro::config

@@ -26,7 +26,8 @@ struct ErpRowPlace {
 std::vector<ErpRowPlace> layoutErpRows(int frameHeight, double frameWidth,
                                        const std::vector<double>& labelWidths);
 
-// The height the rows need, bottom gap included; at least the frame's height.
+// The height the rows need: the frame's height when they fit in it, else down to the last row
+// and a gap below it.
 int erpRowsHeight(int frameHeight, const std::vector<ErpRowPlace>& rows);
 
 } // namespace kestro::config
