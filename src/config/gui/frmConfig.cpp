@@ -33,6 +33,7 @@ QLineEdit* makeBox(QWidget* parent, const char* name)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
+    box->setMinimumWidth(330);
     return box;
 }
 
@@ -51,6 +52,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+// Shows a value from the document from its beginning.
+void fill(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
 }
 
 // Adds an entry without selecting anything: the selection stays as it was.
@@ -151,6 +159,8 @@ void frmConfig::buildControls()
     txtEdiFileName = makeBox(frameEDI, "txtEdiFileName");
     txtEdiSeperator = makeBox(frameEDI, "txtEdiSeperator");
     txtEdiSeperator->setMaxLength(1);
+    txtEdiSeperator->setMinimumWidth(30);
+    txtEdiSeperator->setMaximumWidth(30);
     txtEdiBackupFile = makeBox(frameEDI, "txtEdiBackupFile");
     txtEdiLogFile = makeBox(frameEDI, "txtEdiLogFile");
     txtEdiAsciiPath = makeBox(frameEDI, "txtEdiAsciiPath");
@@ -291,11 +301,11 @@ void frmConfig::getObjects()
 
 void frmConfig::showSection(const QDomElement& section)
 {
-    txtComponent->setText(firstText(section, QStringLiteral("BusComponentName")).trimmed());
-    txtEmail->setText(firstText(section, QStringLiteral("Email")).trimmed());
-    txtErrFile->setText(firstText(section, QStringLiteral("ErrorFile")).trimmed());
-    txtTimeOut->setText(firstText(section, QStringLiteral("TimeOut")).trimmed());
-    txtDSN->setText(firstText(*xmlConfig, QStringLiteral("DSN")));
+    fill(txtComponent, firstText(section, QStringLiteral("BusComponentName")).trimmed());
+    fill(txtEmail, firstText(section, QStringLiteral("Email")).trimmed());
+    fill(txtErrFile, firstText(section, QStringLiteral("ErrorFile")).trimmed());
+    fill(txtTimeOut, firstText(section, QStringLiteral("TimeOut")).trimmed());
+    fill(txtDSN, firstText(*xmlConfig, QStringLiteral("DSN")));
 
     cmbObjectName->clear();
     const QDomNodeList objects = section.elementsByTagName(QStringLiteral("Object"));
@@ -354,11 +364,11 @@ void frmConfig::showObjectMethod()
         config::findObject(*xmlConfig, cmbObjectName->currentText(), cmbMethodName->currentText());
     if (object.isNull())
         return;
-    txtComponent->setText(firstText(object, QStringLiteral("BusComponentName")).trimmed());
-    txtEmail->setText(firstText(object, QStringLiteral("Email")).trimmed());
-    txtTimeOut->setText(firstText(object, QStringLiteral("TimeOut")).trimmed());
-    txtDSN->setText(firstText(*xmlConfig, isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
-    txtErrFile->setText(firstText(*xmlConfig, QStringLiteral("ErrorFile")).trimmed());
+    fill(txtComponent, firstText(object, QStringLiteral("BusComponentName")).trimmed());
+    fill(txtEmail, firstText(object, QStringLiteral("Email")).trimmed());
+    fill(txtTimeOut, firstText(object, QStringLiteral("TimeOut")).trimmed());
+    fill(txtDSN, firstText(*xmlConfig, isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
+    fill(txtErrFile, firstText(*xmlConfig, QStringLiteral("ErrorFile")).trimmed());
 }
 
 void frmConfig::showEdiSection()
@@ -373,13 +383,13 @@ void frmConfig::showEdiSection()
         const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
         if (section.isNull())
             return;
-        txtEdiAsciiPath->setText(firstText(section, QStringLiteral("AsciiFilePath")));
-        txtEdiBackupFile->setText(firstText(section, QStringLiteral("BackupFilePath")));
-        txtEdiBusComp->setText(firstText(section, QStringLiteral("BusComponentName")));
-        txtEdiEmail->setText(firstText(section, QStringLiteral("Email")));
-        txtEdiFileName->setText(firstText(section, QStringLiteral("FileName")));
-        txtEdiLogFile->setText(firstText(section, QStringLiteral("LogFile")));
-        txtEdiSeperator->setText(firstText(section, QStringLiteral("Seperator")));
+        fill(txtEdiAsciiPath, firstText(section, QStringLiteral("AsciiFilePath")));
+        fill(txtEdiBackupFile, firstText(section, QStringLiteral("BackupFilePath")));
+        fill(txtEdiBusComp, firstText(section, QStringLiteral("BusComponentName")));
+        fill(txtEdiEmail, firstText(section, QStringLiteral("Email")));
+        fill(txtEdiFileName, firstText(section, QStringLiteral("FileName")));
+        fill(txtEdiLogFile, firstText(section, QStringLiteral("LogFile")));
+        fill(txtEdiSeperator, firstText(section, QStringLiteral("Seperator")));
         cmdSave->setEnabled(false);
     });
 }

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -55,7 +56,9 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     frParams->setFixedSize(frameWidthTwips / twipsPerPixel, frameHeightTwips / twipsPerPixel);
     m_scroll = new QScrollArea(frParams);
     m_scroll->setObjectName(QStringLiteral("frParamsScroll"));
-    m_scroll->setFrameShape(QFrame::StyledPanel);
+    // No frame of its own: the viewport is the frame's full size, so the twips the rows are laid
+    // out in are the frame's; a scroll bar, when needed, covers only the margin right of the rows.
+    m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
     m_rows = new QWidget;
@@ -160,9 +163,12 @@ void frmERPParams::getFormControls()
         const int frameHeight = frParams->height() * twipsPerPixel;
         const double frameWidth = frParams->width() * twipsPerPixel;
         const std::vector<config::ErpRowPlace> places = config::layoutErpRows(frameHeight, frameWidth, labelWidths);
-        m_rows->resize(frParams->width() - m_scroll->frameWidth() * 2,
-                       std::max(toPixels(config::erpRowsHeight(frameHeight, places)),
-                                m_scroll->viewport()->height()));
+        const int rowsHeight = config::erpRowsHeight(frameHeight, places);
+        if (rowsHeight <= frameHeight)
+            m_rows->resize(frParams->size());
+        else
+            m_rows->resize(frParams->width() - m_scroll->verticalScrollBar()->sizeHint().width(),
+                           toPixels(rowsHeight));
         for (size_t i = 0; i < places.size(); ++i) {
             const config::ErpRowPlace& place = places[i];
             QLabel* label = lblParams[static_cast<qsizetype>(i)];
