@@ -162,7 +162,11 @@ mdiBoiList::mdiBoiList(QWidget* parent) : QMainWindow(parent), m_area(new QMdiAr
     setMainWindow(this);
 }
 
-mdiBoiList::~mdiBoiList() = default;
+mdiBoiList::~mdiBoiList()
+{
+    // The children close with the MDI area after this object is gone: no more window list.
+    disconnect(m_area, nullptr, this, nullptr);
+}
 
 void mdiBoiList::buildMenus()
 {
