@@ -3,6 +3,8 @@
 #include "monitor/gui/frmSearch.h"
 #include "shell/ApplicationState.h"
 #include "shell/Clock.h"
+#include "shell/gui/ChildWindows.h"
+#include "shell/gui/mdiBoiList.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
@@ -10,7 +12,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QAction>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -131,6 +136,7 @@ private Q_SLOTS:
     void loadErrorRestoresThePointer();
     void sameViewAgainReloadsItsStatement();
     void doubleClickAndMailSeams();
+    void menuOpensTheViewerAsAChild();
 };
 
 void tst_eventviewer::financeOpensEmptyAndTwinSearches()
@@ -456,6 +462,30 @@ void tst_eventviewer::doubleClickAndMailSeams()
 
     click(*viewer, "cmdNotifyMail");
     QCOMPARE(mails, 1);
+}
+
+void tst_eventviewer::menuOpensTheViewerAsAChild()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 2, "TWIN", kToday);
+    appState().interfaceName = QStringLiteral("twin");
+    const QString connection = db.connectionString();
+    frmEventViewer::setConnectionLookup([connection] { return connection; });
+    gui::mdiBoiList window;
+    window.show();
+    window.entry("mnuEvenView")->trigger();
+    QMdiSubWindow* child = gui::activeChild();
+    QVERIFY(child);
+    auto* viewer = qobject_cast<frmEventViewer*>(child->widget());
+    QVERIFY(viewer);
+    QCOMPARE(child->windowTitle(), QStringLiteral("Event Viewer"));
+    QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
+    // Opening it again replaces the open viewer.
+    window.entry("mnuEvenView")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(m_prompts->messages.isEmpty());
 }
 
 KESTRO_TEST_MAIN(tst_eventviewer)
