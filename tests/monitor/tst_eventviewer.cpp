@@ -5,10 +5,13 @@
 #include "shell/Clock.h"
 #include "shell/gui/ChildWindows.h"
 #include "shell/gui/mdiBoiList.h"
+#include "monitor/EventSchema.h"
+#include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -137,6 +140,7 @@ private Q_SLOTS:
     void sameViewAgainReloadsItsStatement();
     void doubleClickAndMailSeams();
     void menuOpensTheViewerAsAChild();
+    void connectionStringFromTheBrokerConfiguration();
 };
 
 void tst_eventviewer::financeOpensEmptyAndTwinSearches()
@@ -485,6 +489,35 @@ void tst_eventviewer::menuOpensTheViewerAsAChild()
     window.entry("mnuEvenView")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::connectionStringFromTheBrokerConfiguration()
+{
+    test::DevBroker broker;
+    QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+    broker.applyToState();
+    appState().interfaceName = QStringLiteral("twin");
+    // The seeded finance configuration names STATE/events.db in its DSN element.
+    const QString path = broker.stateDir() + QStringLiteral("/events.db");
+    {
+        QFile file(path);
+        QVERIFY(file.exists() || file.open(QIODevice::WriteOnly));
+    }
+    {
+        monitor::EventConnection connection;
+        connection.open(QStringLiteral("sqlite:") + path);
+        monitor::createEventSchema(connection);
+        connection.execute({"delete from EVENT_LOG_TABLE", {}});
+        connection.execute({"insert into EVENT_LOG_TABLE (Event_id, Interface_name, Event_date, "
+                            "Event_status) values (77, 'TWIN', ?, 0)",
+                            {QDateTime(kToday, QTime(8, 0))}});
+    }
+    frmEventViewer::setConnectionLookup({});
+    frmEventViewer viewer;
+    QCOMPARE(viewer.strConnString, QStringLiteral("sqlite:") + path);
+    QCOMPARE(column(viewer, 0), QStringList{"77"});
+    QVERIFY(broker.statements().contains(QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)")));
     QVERIFY(m_prompts->messages.isEmpty());
 }
 

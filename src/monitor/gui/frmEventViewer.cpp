@@ -32,12 +32,18 @@ namespace {
 
 frmEventViewer::ConnectionLookup& connectionLookup()
 {
-#ifdef KESTRO_HAVE_BROKER_FILES
-    static frmEventViewer::ConnectionLookup lookup = [] { return broker::eventDbConnectionString(); };
-#else
     static frmEventViewer::ConnectionLookup lookup;
-#endif
     return lookup;
+}
+
+// The event database named by the broker configuration of the logged-in interface.
+QString brokerConnectionString()
+{
+#ifdef KESTRO_HAVE_BROKER_FILES
+    return broker::eventDbConnectionString();
+#else
+    return {};
+#endif
 }
 
 // The hourglass for as long as a load runs, also when it fails.
@@ -198,7 +204,7 @@ void frmEventViewer::Form_Load()
 
     try {
         const ConnectionLookup& lookup = connectionLookup();
-        strConnString = lookup ? lookup() : QString();
+        strConnString = lookup ? lookup() : brokerConnectionString();
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         strConnString.clear();

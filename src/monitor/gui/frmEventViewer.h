@@ -26,8 +26,8 @@ namespace kestro::gui {
 class frmEventViewer : public QWidget {
     Q_OBJECT
 public:
-    // Where the event database's connection string comes from; the broker configuration by
-    // default. Tests put a fixed string here.
+    // Where the event database's connection string comes from; an empty lookup (the default)
+    // reads it from the broker configuration. Tests put a fixed string here.
     using ConnectionLookup = std::function<QString()>;
     static void setConnectionLookup(ConnectionLookup lookup);
 
