@@ -228,12 +228,28 @@ void frmEventViewer::setColumns()
          keyInformation ? QStringLiteral("Key Information") : QStringLiteral("Data"),
          QStringLiteral("Error Type"), QStringLiteral("Error Code"),
          QStringLiteral("Error Description")});
-    if (layout())
-        layout()->activate();
-    const double w = lstEvtViewer->viewport()->width() / 10.0;
+    sizeColumns();
+}
+
+void frmEventViewer::sizeColumns()
+{
+    // Before the window is first laid out the list has no width of its own yet; the window's
+    // width less its margins and the scroll bar stands in.
+    const int listWidth = lstEvtViewer->isVisible() ? lstEvtViewer->viewport()->width()
+                                                    : width() - 2 * 12 - 20;
+    const double w = listWidth / 10.0;
     const double widths[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5, 1.5, 1.5, 2.0, 1.5};
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
         lstEvtViewer->setColumnWidth(i, qRound(widths[i] * w));
+}
+
+void frmEventViewer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_columnsSized) {
+        m_columnsSized = true;
+        sizeColumns();
+    }
 }
 
 QString frmEventViewer::buildDefaultQuery() const { return monitor::buildDefaultQuery(strInterface); }

@@ -93,11 +93,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void setColumns();
+    void sizeColumns();
     void setPageButtonsEnabled(bool enabled);
     void closeDatabase();
     void applyLocalSort();
@@ -121,6 +123,7 @@ private:
     monitor::Statement m_opened;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
+    bool m_columnsSized = false;
 };
 
 } // namespace kestro::gui
