@@ -74,20 +74,28 @@ Statement EventResult::countStatement() const
 
 EventResult::PageQuery EventResult::pageQuery(int number) const
 {
+    return buildPageQuery(m_connection ? m_connection->dialect() : Dialect::SQLite, m_base, m_order,
+                          m_kind, m_recordCount, number);
+}
+
+EventResult::PageQuery EventResult::buildPageQuery(Dialect dialect, const Statement& base,
+                                                   const QString& baseOrder, RecordKind kind,
+                                                   int recordCount, int number)
+{
     const qlonglong first = qlonglong(number - 1) * kPageSize;
-    const qlonglong end = qMin<qlonglong>(m_recordCount, first + kPageSize);
-    QString order = pagingOrder(m_order, m_kind);
+    const qlonglong end = qMin<qlonglong>(recordCount, first + kPageSize);
+    const int pages = (recordCount + kPageSize - 1) / kPageSize;
+    QString order = pagingOrder(baseOrder, kind);
     PageQuery page;
     qlonglong offset = first;
     qlonglong limit = kPageSize;
-    if (!order.isEmpty() && number > (pageCount() + 1) / 2 && end > first) {
+    if (!order.isEmpty() && number > (pages + 1) / 2 && end > first) {
         page.reversed = true;
         order = reversedOrder(order);
-        offset = m_recordCount - end;
+        offset = recordCount - end;
         limit = end - first;
     }
-    page.statement = m_base;
-    const Dialect dialect = m_connection ? m_connection->dialect() : Dialect::SQLite;
+    page.statement = base;
     if (dialect == Dialect::SqlServer) {
         // OFFSET ... FETCH needs an order; without one the server's own order is kept.
         page.statement.text += QStringLiteral(" order by ") +

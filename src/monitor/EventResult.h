@@ -40,6 +40,9 @@ public:
         bool reversed = false; // the rows come last first
     };
     PageQuery pageQuery(int number) const;
+    // The page statement of a result of recordCount records in a dialect.
+    static PageQuery buildPageQuery(Dialect dialect, const Statement& base, const QString& order,
+                                    RecordKind kind, int recordCount, int number);
     Statement pageStatement(int number) const { return pageQuery(number).statement; }
 
 private:

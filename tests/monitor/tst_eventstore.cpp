@@ -43,6 +43,8 @@ private Q_SLOTS:
     void defaultStatement_data();
     void defaultStatement();
     void deleteAndDetailsStatements();
+    void pageStatements_data();
+    void pageStatements();
     void schemaFilesShipped_data();
     void schemaFilesShipped();
     void missingSqliteFileIsNotCreated();
@@ -163,6 +165,55 @@ void tst_eventstore::deleteAndDetailsStatements()
              QStringLiteral("select Response from DOWNLOAD_TABLE where Download_Id = 5"));
     QCOMPARE(detailsStatement(RecordKind::Download, DetailField::KeyInformation, "5"), QString());
     QCOMPARE(detailsStatement(RecordKind::Upload, DetailField::Data, "5 or 1=1"), QString());
+}
+
+void tst_eventstore::pageStatements_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("page"); // of 250 records
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<bool>("reversed");
+    const int ss = int(Dialect::SqlServer), lite = int(Dialect::SQLite);
+    const int up = int(RecordKind::Upload), ev = int(RecordKind::EventLog),
+              down = int(RecordKind::Download);
+    QTest::newRow("sql server first page")
+        << ss << "Upload_Id desc" << up << 1
+        << " order by Upload_Id desc offset 0 rows fetch next 100 rows only" << false;
+    QTest::newRow("sql server last page from the end")
+        << ss << "Upload_Id desc" << up << 3
+        << " order by Upload_Id asc offset 0 rows fetch next 50 rows only" << true;
+    QTest::newRow("sql server without order")
+        << ss << "" << up << 3 << " order by (select null) offset 200 rows fetch next 100 rows only"
+        << false;
+    QTest::newRow("sql server date with key")
+        << ss << "Data_sent desc" << down << 2
+        << " order by Data_sent desc, Download_Id desc offset 100 rows fetch next 100 rows only"
+        << false;
+    QTest::newRow("sqlite middle page") << lite << "Event_date" << ev << 2
+                                        << " order by Event_date, Event_id limit 100 offset 100"
+                                        << false;
+    QTest::newRow("sqlite last page from the end")
+        << lite << "Event_date" << ev << 3 << " order by Event_date desc, Event_id desc limit 50 offset 0"
+        << true;
+    QTest::newRow("sqlite without order") << lite << "" << up << 3 << " limit 100 offset 200"
+                                          << false;
+}
+
+void tst_eventstore::pageStatements()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, order);
+    QFETCH(int, kind);
+    QFETCH(int, page);
+    QFETCH(QString, tail);
+    QFETCH(bool, reversed);
+    const Statement base{"select x from T where a = ?", {5}};
+    const EventResult::PageQuery query =
+        EventResult::buildPageQuery(Dialect(dialect), base, order, RecordKind(kind), 250, page);
+    QCOMPARE(query.statement, (Statement{base.text + tail, {5}}));
+    QCOMPARE(query.reversed, reversed);
 }
 
 void tst_eventstore::schemaFilesShipped_data()
