@@ -1,5 +1,6 @@
 // Times the event viewer on a large SQLite event database: open the Fidaware upload view and
-// show page 1, then the last page, then a search for one day. Prints, per step, the best time of
+// show page 1, then the last page, then a search for one day (and, for information, the middle
+// page, the one farthest from both ends). Prints, per step, the best time of
 // a few runs and the statements the step ran (with their values written in), so that
 // bench/events.sh can time the sqlite3 shell on the same statements. Ends with the peak memory.
 //
@@ -16,11 +17,9 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTreeWidget>
-
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace kestro;
 
@@ -62,8 +61,8 @@ QString literal(const monitor::Statement& statement)
         else if (value.metaType().id() == QMetaType::Int)
             text += QString::number(value.toInt());
         else
-            text += QLatin1Char('\'') + value.toString().replace(u"'"_qs, u"''"_qs) +
-                    QLatin1Char('\'');
+            text +=
+                QLatin1Char('\'') + value.toString().replace(u"'"_qs, u"''"_qs) + QLatin1Char('\'');
     }
     return text;
 }
@@ -117,14 +116,23 @@ int main(int argc, char* argv[])
         viewer.strQuery = {monitor::buildDefaultQuery(view), {}};
         viewer.loadEvents(QString());
     });
-    std::printf("records %d pages %d\n", viewer.result().recordCount(), viewer.result().pageCount());
-    report("open", open,
-           {viewer.result().countStatement(), viewer.result().pageStatement(1)},
+    std::printf("records %d pages %d\n", viewer.result().recordCount(),
+                viewer.result().pageCount());
+    report("open", open, {viewer.result().countStatement(), viewer.result().pageStatement(1)},
            viewer.eventList()->topLevelItemCount());
 
     // 2. The last page.
     const double last = best(runs, [&] { viewer.cmdLast_Click(); });
     report("last", last, {viewer.result().pageStatement(viewer.iCurPage)},
+           viewer.eventList()->topLevelItemCount());
+
+    // The middle page, the farthest from either end (for information).
+    const int middle = (viewer.result().pageCount() + 1) / 2;
+    const double mid = best(runs, [&] {
+        viewer.iCurPage = middle;
+        viewer.fillEventPage();
+    });
+    report("middle", mid, {viewer.result().pageStatement(middle)},
            viewer.eventList()->topLevelItemCount());
 
     // 3. A search for one day, as the search dialog builds it, shown from page 1.

@@ -95,19 +95,32 @@ EventResult::PageQuery EventResult::buildPageQuery(Dialect dialect, const Statem
         offset = recordCount - end;
         limit = end - first;
     }
-    page.statement = base;
+    QString cut;
     if (dialect == Dialect::SqlServer) {
         // OFFSET ... FETCH needs an order; without one the server's own order is kept.
-        page.statement.text += QStringLiteral(" order by ") +
-                               (order.isEmpty() ? QStringLiteral("(select null)") : order) +
-                               QStringLiteral(" offset %1 rows fetch next %2 rows only")
-                                   .arg(offset)
-                                   .arg(limit);
+        cut = QStringLiteral(" order by ") +
+              (order.isEmpty() ? QStringLiteral("(select null)") : order) +
+              QStringLiteral(" offset %1 rows fetch next %2 rows only").arg(offset).arg(limit);
     } else {
         if (!order.isEmpty())
-            page.statement.text += QStringLiteral(" order by ") + order;
-        page.statement.text += QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset);
+            cut = QStringLiteral(" order by ") + order;
+        cut += QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset);
     }
+    // A statement on the list columns picks the page's record numbers first, from the indexes,
+    // and reads the long columns of those records only.
+    const QString prefix = selectListPrefix(kind);
+    if (!order.isEmpty() && !prefix.isEmpty() && base.text.startsWith(prefix)) {
+        const QString key = idColumn(kind);
+        const QString condition = base.text.mid(prefix.size());
+        page.statement.text = prefix + key + QStringLiteral(" in (select ") + key +
+                              QStringLiteral(" from ") + tableName(kind) +
+                              QStringLiteral(" where ") + condition + cut +
+                              QStringLiteral(") order by ") + order;
+        page.statement.values = base.values;
+        return page;
+    }
+    page.statement = base;
+    page.statement.text += cut;
     return page;
 }
 
@@ -118,8 +131,7 @@ QList<QStringList> EventResult::page(int number) const
     return rows;
 }
 
-void EventResult::readPage(int number,
-                           const std::function<void(const QStringList&)>& addRow) const
+void EventResult::readPage(int number, const std::function<void(const QStringList&)>& addRow) const
 {
     if (!m_connection || number < 1 || number > pageCount() || m_kind == RecordKind::None)
         return;

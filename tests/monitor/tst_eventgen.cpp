@@ -22,7 +22,8 @@ class tst_eventgen : public QObject {
         return QCoreApplication::applicationDirPath() +
                QStringLiteral("/../tools/eventgen/kestro-eventgen");
     }
-    static int scalar(EventConnection& connection, const QString& sql, const QVariantList& values = {})
+    static int scalar(EventConnection& connection, const QString& sql,
+                      const QVariantList& values = {})
     {
         QSqlQuery query = connection.run({sql, values});
         return query.next() ? query.value(0).toInt() : -1;
@@ -56,7 +57,8 @@ void tst_eventgen::fills()
     QVERIFY(db->count("EVENT_LOG_TABLE", "Event_status <> 0") > 0);
     QVERIFY(db->count("EVENT_LOG_TABLE", "Event_status is null") > 0);
     for (const char* code : {"p", "o", "e", "i"})
-        QVERIFY2(db->count("UPLOAD_TABLE", QStringLiteral("lower(trim(Status)) = '%1'").arg(code)) > 0,
+        QVERIFY2(db->count("UPLOAD_TABLE", QStringLiteral("lower(trim(Status)) = '%1'").arg(code)) >
+                     0,
                  code);
     QVERIFY(db->count("UPLOAD_TABLE", "Status is null") > 0);
     QVERIFY(db->count("DOWNLOAD_TABLE", "Error_Status is null") > 0);
@@ -68,10 +70,11 @@ void tst_eventgen::fills()
     QVERIFY(scalar(c, "select min(length(Data)) from UPLOAD_TABLE") >= 1000);
     QVERIFY(scalar(c, "select max(length(Data)) from UPLOAD_TABLE") < 1400);
     // The dates lie within the three days.
-    QCOMPARE(scalar(c, "select count(*) from UPLOAD_TABLE where Data_received < ? or Data_received > ?",
-                    {QDateTime(QDate(2026, 12, 15), QTime(0, 0)),
-                     QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59))}),
-             0);
+    QCOMPARE(
+        scalar(c, "select count(*) from UPLOAD_TABLE where Data_received < ? or Data_received > ?",
+               {QDateTime(QDate(2026, 12, 15), QTime(0, 0)),
+                QDateTime(QDate(2026, 12, 17), QTime(23, 59, 59))}),
+        0);
 
     for (const char* view : {"RESAX", "Fidaware Upload", "Fidaware Download", "Escon Download"}) {
         EventResult result;

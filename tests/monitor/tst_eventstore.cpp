@@ -45,6 +45,7 @@ private Q_SLOTS:
     void deleteAndDetailsStatements();
     void pageStatements_data();
     void pageStatements();
+    void pageStatementOnTheListColumns();
     void schemaFilesShipped_data();
     void schemaFilesShipped();
     void missingSqliteFileIsNotCreated();
@@ -191,14 +192,33 @@ void tst_eventstore::pageStatements_data()
         << ss << "Data_sent desc" << down << 2
         << " order by Data_sent desc, Download_Id desc offset 100 rows fetch next 100 rows only"
         << false;
-    QTest::newRow("sqlite middle page") << lite << "Event_date" << ev << 2
-                                        << " order by Event_date, Event_id limit 100 offset 100"
-                                        << false;
+    QTest::newRow("sqlite middle page")
+        << lite << "Event_date" << ev << 2 << " order by Event_date, Event_id limit 100 offset 100"
+        << false;
     QTest::newRow("sqlite last page from the end")
-        << lite << "Event_date" << ev << 3 << " order by Event_date desc, Event_id desc limit 50 offset 0"
-        << true;
-    QTest::newRow("sqlite without order") << lite << "" << up << 3 << " limit 100 offset 200"
-                                          << false;
+        << lite << "Event_date" << ev << 3
+        << " order by Event_date desc, Event_id desc limit 50 offset 0" << true;
+    QTest::newRow("sqlite without order")
+        << lite << "" << up << 3 << " limit 100 offset 200" << false;
+}
+
+void tst_eventstore::pageStatementOnTheListColumns()
+{
+    // The page's record numbers come from a narrow inner statement with the base's values.
+    const QString prefix = selectListPrefix(RecordKind::Upload);
+    const Statement base{prefix + "Interface_name = 'FIDAWARE' and Data_received >= ?", {7}};
+    const EventResult::PageQuery page = EventResult::buildPageQuery(
+        Dialect::SqlServer, base, "Data_received desc", RecordKind::Upload, 250, 1);
+    QCOMPARE(page.statement.text,
+             prefix + "Upload_Id in (select Upload_Id from UPLOAD_TABLE where Interface_name = "
+                      "'FIDAWARE' and Data_received >= ? order by Data_received desc, Upload_Id "
+                      "desc offset 0 rows fetch next 100 rows only) order by Data_received desc, "
+                      "Upload_Id desc");
+    QCOMPARE(page.statement.values, QVariantList{7});
+    // Without an order the page is cut from the statement itself.
+    const EventResult::PageQuery unordered =
+        EventResult::buildPageQuery(Dialect::SQLite, base, "", RecordKind::Upload, 250, 2);
+    QCOMPARE(unordered.statement.text, base.text + " limit 100 offset 100");
 }
 
 void tst_eventstore::pageStatements()
@@ -251,8 +271,7 @@ void tst_eventstore::rendering()
     KESTRO_OPEN_EVENT_DB(db, m_backends);
     const QDateTime at(kDay, QTime(10, 40, 5));
     const QVariant null;
-    auto event = [&](int id, const QVariant& status, const QVariant& type,
-                     const QVariant& date) {
+    auto event = [&](int id, const QVariant& status, const QVariant& type, const QVariant& date) {
         db->insert("EVENT_LOG_TABLE", {{"Event_id", id},
                                        {"Interface_name", "TWIN"},
                                        {"Object_name", "Voucher"},
@@ -368,24 +387,60 @@ void tst_eventstore::defaultStatementsAndOrdersRun()
         const char* dateAsc;
     };
     const QList<Case> cases = {
-        {"RESAX", {"31", "21", "11"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"RESAX",
+         {"31", "21", "11"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"LON", {"32", "22", "12"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"LON",
+         {"32", "22", "12"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"EPOS", {"33", "23", "13"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"EPOS",
+         {"33", "23", "13"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"TWIN", {"34", "24", "14"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"TWIN",
+         {"34", "24", "14"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"alcoa", {"35", "25", "15"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"alcoa",
+         {"35", "25", "15"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"ProduktGuiden", {"36", "26", "16"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"ProduktGuiden",
+         {"36", "26", "16"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"Fidaware Upload", {"32", "31", "22", "21", "12", "11"}, "Upload_Id desc", "Upload_Id asc",
-         "Data_received desc", "Data_received"},
-        {"Fidaware Download", {"32", "31", "22", "21", "12", "11"}, "Download_Id desc",
-         "Download_Id asc", "Data_sent desc", "Data_sent"},
-        {"Escon Download", {"33", "23", "13"}, "Download_Id desc", "Download_Id asc",
-         "Data_sent desc", "Data_sent"},
+        {"Fidaware Upload",
+         {"32", "31", "22", "21", "12", "11"},
+         "Upload_Id desc",
+         "Upload_Id asc",
+         "Data_received desc",
+         "Data_received"},
+        {"Fidaware Download",
+         {"32", "31", "22", "21", "12", "11"},
+         "Download_Id desc",
+         "Download_Id asc",
+         "Data_sent desc",
+         "Data_sent"},
+        {"Escon Download",
+         {"33", "23", "13"},
+         "Download_Id desc",
+         "Download_Id asc",
+         "Data_sent desc",
+         "Data_sent"},
     };
     for (const Case& c : cases) {
         const QString view = QString::fromLatin1(c.view);
@@ -398,8 +453,10 @@ void tst_eventstore::defaultStatementsAndOrdersRun()
         std::reverse(ascending.begin(), ascending.end());
         const Statement base{buildDefaultQuery(view), {}};
         const QList<std::pair<QString, QStringList>> orders = {
-            {defaultOrder(view), c.defaultIds},  {idOrder(kind, true), c.defaultIds},
-            {idOrder(kind, false), ascending},   {dateOrder(kind, true), ascending},
+            {defaultOrder(view), c.defaultIds},
+            {idOrder(kind, true), c.defaultIds},
+            {idOrder(kind, false), ascending},
+            {dateOrder(kind, true), ascending},
             {dateOrder(kind, false), c.defaultIds}};
         for (const auto& [order, expected] : orders) {
             EventResult result;
@@ -438,8 +495,9 @@ void tst_eventstore::paging()
 
     // Some records without a date: wherever the backend sorts them, every page agrees.
     db->exec("update UPLOAD_TABLE set Data_received = null where Upload_Id between 95 and 105");
-    for (const QString& order : {QStringLiteral("Data_received"), QStringLiteral("Data_received desc"),
-                                 QStringLiteral("Upload_Id asc")}) {
+    for (const QString& order :
+         {QStringLiteral("Data_received"), QStringLiteral("Data_received desc"),
+          QStringLiteral("Upload_Id asc")}) {
         result.open(db->connection(), base, order, RecordKind::Upload);
         QStringList all;
         for (int page = 1; page <= result.pageCount(); ++page)

@@ -1,21 +1,21 @@
 #include "Backends.h"
+#include "monitor/EventSchema.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "monitor/gui/frmSearch.h"
 #include "shell/ApplicationState.h"
 #include "shell/Clock.h"
 #include "shell/gui/ChildWindows.h"
 #include "shell/gui/mdiBoiList.h"
-#include "monitor/EventSchema.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QAction>
 #include <QCheckBox>
-#include <QFile>
 #include <QComboBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QAction>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,7 +56,10 @@ template <typename T> T* child(const QWidget& parent, const char* name)
     return widget;
 }
 
-void click(const QWidget& parent, const char* name) { child<QPushButton>(parent, name)->click(); }
+void click(const QWidget& parent, const char* name)
+{
+    child<QPushButton>(parent, name)->click();
+}
 
 // The next search dialog gets its fields filled and Search pressed.
 void queueSearch(std::function<void(gui::frmSearch&)> fill = {})
@@ -167,7 +170,8 @@ void tst_eventviewer::financeOpensEmptyAndTwinSearches()
     queueSearch([&searched](gui::frmSearch& search) { searched = search.strSearchInterface; });
     chooseView(*viewer, "TWIN");
     QCOMPARE(searched, QStringLiteral("twin"));
-    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(), QStringLiteral("Events of interface TWIN"));
+    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(),
+             QStringLiteral("Events of interface TWIN"));
     QCOMPARE(column(*viewer, 0), (QStringList{"3", "2", "1"}));
     QVERIFY(m_prompts->messages.isEmpty());
 }
@@ -180,7 +184,8 @@ void tst_eventviewer::resaxListsAllEvents()
     auto viewer = openViewer("resax", db->connectionString());
     QVERIFY(child<QComboBox>(*viewer, "cmbInterfaces")->isHidden());
     QCOMPARE(viewer->eventList()->headerItem()->text(4), QStringLiteral("Key Information"));
-    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(), QStringLiteral("Events of interface resax"));
+    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(),
+             QStringLiteral("Events of interface resax"));
     QCOMPARE(column(*viewer, 0), idRange(5, 1));
     QCOMPARE(column(*viewer, 3), (QStringList{"Error", "Success", "Error", "Success", "Error"}));
     QVERIFY(viewer->openedStatement().text.endsWith("'RESAX'  order by Event_id desc"));
@@ -294,7 +299,8 @@ void tst_eventviewer::deleteCheckedRows_data()
     QTest::addColumn<QString>("interfaceName");
     for (const QString& name : backendNames())
         QTest::newRow(qPrintable(name + " resax")) << name << "RESAX";
-    QTest::newRow("sqlite alcoa") << "sqlite" << "ALCOA";
+    QTest::newRow("sqlite alcoa") << "sqlite"
+                                  << "ALCOA";
 }
 
 void tst_eventviewer::deleteCheckedRows()
@@ -349,7 +355,8 @@ void tst_eventviewer::messages()
     {
         auto viewer = openViewer("twin", QString());
         QCOMPARE(m_prompts->texts(),
-                 QStringList{"Data source for events not found. Pls contact your systems administrator"});
+                 QStringList{
+                     "Data source for events not found. Pls contact your systems administrator"});
         QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
     }
     m_prompts->clear();
@@ -425,13 +432,17 @@ void tst_eventviewer::doubleClickAndMailSeams()
 {
     test::EventDb db;
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
-    db.insert("EVENT_LOG_TABLE", {{"Event_id", 1}, {"Interface_name", "TWIN"},
+    db.insert("EVENT_LOG_TABLE", {{"Event_id", 1},
+                                  {"Interface_name", "TWIN"},
                                   {"Event_date", QDateTime(kToday, QTime(9, 0))},
-                                  {"Event_status", 0}, {"Key_information", "<K/>"},
+                                  {"Event_status", 0},
+                                  {"Key_information", "<K/>"},
                                   {"Error_description", "fine"}});
-    db.insert("EVENT_LOG_TABLE", {{"Event_id", 2}, {"Interface_name", "TWIN"},
+    db.insert("EVENT_LOG_TABLE", {{"Event_id", 2},
+                                  {"Interface_name", "TWIN"},
                                   {"Event_date", QDateTime(kToday, QTime(9, 0))},
-                                  {"Event_status", 1}, {"Key_information", QVariant()},
+                                  {"Event_status", 1},
+                                  {"Key_information", QVariant()},
                                   {"Error_description", "broken"}});
     auto viewer = openViewer("twin", db.connectionString());
     QList<std::pair<QString, int>> calls;
@@ -517,7 +528,8 @@ void tst_eventviewer::connectionStringFromTheBrokerConfiguration()
     frmEventViewer viewer;
     QCOMPARE(viewer.strConnString, QStringLiteral("sqlite:") + path);
     QCOMPARE(column(viewer, 0), QStringList{"77"});
-    QVERIFY(broker.statements().contains(QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)")));
+    QVERIFY(broker.statements().contains(
+        QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)")));
     QVERIFY(m_prompts->messages.isEmpty());
 }
 

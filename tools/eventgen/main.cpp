@@ -20,7 +20,6 @@
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-
 #include <cstdio>
 
 using namespace kestro;
@@ -57,7 +56,10 @@ public:
 
     int pick(int n) { return int(m_random.bounded(quint32(n))); }
     bool chance(int percent) { return pick(100) < percent; }
-    template <typename T, std::size_t N> const T& one(const T (&items)[N]) { return items[pick(N)]; }
+    template <typename T, std::size_t N> const T& one(const T (&items)[N])
+    {
+        return items[pick(N)];
+    }
 
     // A document of the object; about one kilobyte with --xml, a short one otherwise.
     QString document(const QString& object, qint64 id, bool withDeclaration)
@@ -118,10 +120,10 @@ const QVariant kNull;
 
 qint64 Generator::events(EventConnection& connection)
 {
-    static const char* const interfaces[] = {"RESAX", "LON", "EPOS", "TWIN", "ALCOA",
-                                             "ProduktGuiden"};
-    static const char* const objects[] = {"JournalVoucher", "BankTransaction", "Supplier",
-                                          "Invoice", "Item", "Payment"};
+    static const char* const interfaces[] = {"RESAX", "LON",   "EPOS",
+                                             "TWIN",  "ALCOA", "ProduktGuiden"};
+    static const char* const objects[] = {
+        "JournalVoucher", "BankTransaction", "Supplier", "Invoice", "Item", "Payment"};
     static const char* const types[] = {"Validation", "Connection", "Posting", "Mapping"};
     QSqlQuery insert = prepare(
         connection, QStringLiteral("insert into EVENT_LOG_TABLE (Interface_name,Object_name,"
@@ -138,13 +140,14 @@ qint64 Generator::events(EventConnection& connection)
         insert.bindValue(2, moment(i, n));
         insert.bindValue(3, status);
         insert.bindValue(4, error ? QVariant(QString::fromLatin1(one(types))) : kNull);
-        insert.bindValue(5, error ? QVariant(QStringLiteral("E%1").arg(100 + pick(900)))
-                                  : chance(50) ? QVariant(QString()) : kNull);
+        insert.bindValue(5, error        ? QVariant(QStringLiteral("E%1").arg(100 + pick(900)))
+                            : chance(50) ? QVariant(QString())
+                                         : kNull);
         insert.bindValue(6, chance(5) ? kNull
                                       : QVariant(document(QStringLiteral("Key"), i, chance(30))));
-        insert.bindValue(7, error ? QVariant(QStringLiteral("Record %1 was refused by the ERP.")
-                                                 .arg(i + 1))
-                                  : kNull);
+        insert.bindValue(
+            7, error ? QVariant(QStringLiteral("Record %1 was refused by the ERP.").arg(i + 1))
+                     : kNull);
         run(insert);
     }
     return n;
@@ -152,9 +155,9 @@ qint64 Generator::events(EventConnection& connection)
 
 qint64 Generator::uploads(EventConnection& connection)
 {
-    static const char* const objects[] = {"Receipts",          "OutboundAdvice",
-                                          "ReportOrdersComplete", "InventoryAdjustment",
-                                          "MaterialIssue",     "HoursAccounting"};
+    static const char* const objects[] = {
+        "Receipts",      "OutboundAdvice", "ReportOrdersComplete", "InventoryAdjustment",
+        "MaterialIssue", "HoursAccounting"};
     // Every code the list knows, in its usual spellings, and some it does not.
     static const char* const statuses[] = {"p", "p", "p", "p", "P", " p ", "o", "e", "i", "x"};
     QSqlQuery insert = prepare(
@@ -165,7 +168,7 @@ qint64 Generator::uploads(EventConnection& connection)
     const qint64 n = m_options.rows;
     for (qint64 i = 0; i < n; ++i) {
         const int roll = pick(100);
-        const QString iface = roll < 70 ? QStringLiteral("FIDAWARE")
+        const QString iface = roll < 70   ? QStringLiteral("FIDAWARE")
                               : roll < 85 ? QStringLiteral("CAPS")
                                           : QStringLiteral("ESCON");
         const QString object = QString::fromLatin1(one(objects));
@@ -177,8 +180,8 @@ qint64 Generator::uploads(EventConnection& connection)
         insert.bindValue(3, moment(i, n));
         insert.bindValue(4, status);
         insert.bindValue(5, error ? 1 : 0);
-        insert.bindValue(6, error ? QVariant(QStringLiteral("Order %1 is not open.").arg(100000 + i))
-                                  : kNull);
+        insert.bindValue(
+            6, error ? QVariant(QStringLiteral("Order %1 is not open.").arg(100000 + i)) : kNull);
         insert.bindValue(7, error ? QVariant(QStringLiteral("Business")) : kNull);
         insert.bindValue(8, document(object, i, chance(30)));
         insert.bindValue(9, error ? QVariant(QStringLiteral("<Response><Error>Order %1 is not "
@@ -211,12 +214,12 @@ qint64 Generator::downloads(EventConnection& connection)
     for (qint64 i = 0; i < n; ++i) {
         const int roll = pick(100);
         const bool isEscon = roll >= 80;
-        const QString iface = isEscon ? QStringLiteral("ESCON")
+        const QString iface = isEscon     ? QStringLiteral("ESCON")
                               : roll < 65 ? QStringLiteral("FIDAWARE")
                                           : QStringLiteral("CAPS");
         const QString object = QString::fromLatin1(isEscon ? one(escon) : one(fidaware));
         const int statusRoll = pick(100);
-        const QVariant status = statusRoll < 80 ? QVariant(0)
+        const QVariant status = statusRoll < 80   ? QVariant(0)
                                 : statusRoll < 92 ? QVariant(1)
                                                   : kNull; // not processed yet
         const bool error = status.isValid() && status.toInt() != 0;
@@ -242,14 +245,14 @@ qint64 Generator::downloads(EventConnection& connection)
 Options parse(QCoreApplication& app)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Fills an event database with generated records."));
+    parser.setApplicationDescription(
+        QStringLiteral("Fills an event database with generated records."));
     parser.addHelpOption();
     const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("Records of each kind."),
                                   QStringLiteral("N"), QStringLiteral("1000"));
-    const QCommandLineOption kinds(QStringLiteral("kinds"),
-                                   QStringLiteral("Comma-separated: events, uploads, downloads."),
-                                   QStringLiteral("LIST"),
-                                   QStringLiteral("events,uploads,downloads"));
+    const QCommandLineOption kinds(
+        QStringLiteral("kinds"), QStringLiteral("Comma-separated: events, uploads, downloads."),
+        QStringLiteral("LIST"), QStringLiteral("events,uploads,downloads"));
     const QCommandLineOption xml(QStringLiteral("xml"),
                                  QStringLiteral("About one kilobyte of XML per document."));
     const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days the dates cover."),
@@ -270,7 +273,8 @@ Options parse(QCoreApplication& app)
     bool ok = true;
     options.rows = parser.value(rows).toLongLong(&ok);
     if (!ok || options.rows < 0)
-        throw Failure(QStringLiteral("--rows wants a whole number, not %1").arg(parser.value(rows)));
+        throw Failure(
+            QStringLiteral("--rows wants a whole number, not %1").arg(parser.value(rows)));
     options.kinds = parser.value(kinds).split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString& kind : options.kinds)
         if (kind != u"events" && kind != u"uploads" && kind != u"downloads")

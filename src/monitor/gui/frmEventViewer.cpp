@@ -235,8 +235,8 @@ void frmEventViewer::sizeColumns()
 {
     // Before the window is first laid out the list has no width of its own yet; the window's
     // width less its margins and the scroll bar stands in.
-    const int listWidth = lstEvtViewer->isVisible() ? lstEvtViewer->viewport()->width()
-                                                    : width() - 2 * 12 - 20;
+    const int listWidth =
+        lstEvtViewer->isVisible() ? lstEvtViewer->viewport()->width() : width() - 2 * 12 - 20;
     const double w = listWidth / 10.0;
     const double widths[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5, 1.5, 1.5, 2.0, 1.5};
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
@@ -252,7 +252,10 @@ void frmEventViewer::showEvent(QShowEvent* event)
     }
 }
 
-QString frmEventViewer::buildDefaultQuery() const { return monitor::buildDefaultQuery(strInterface); }
+QString frmEventViewer::buildDefaultQuery() const
+{
+    return monitor::buildDefaultQuery(strInterface);
+}
 
 void frmEventViewer::closeDatabase()
 {
@@ -372,7 +375,10 @@ void frmEventViewer::cmdLast_Click()
     fillEventPage();
 }
 
-void frmEventViewer::cmdRefresh_Click() { loadEvents(QString()); }
+void frmEventViewer::cmdRefresh_Click()
+{
+    loadEvents(QString());
+}
 
 void frmEventViewer::Form_KeyDown(int keyCode)
 {
@@ -505,8 +511,7 @@ frmEventViewer::HitTest frmEventViewer::hitTestList(const QPoint& viewportPositi
 bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lstEvtViewer->viewport() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick))
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
     return QWidget::eventFilter(watched, event);
 }
@@ -524,8 +529,7 @@ void frmEventViewer::lstEvtViewer_DblClick()
     if (hit.subItem == 4 && hasText(selected->text(4))) {
         if (showEventDetails)
             showEventDetails(id, 4);
-    } else if (hit.subItem == 7 && hasText(selected->text(7)) &&
-               selected->text(3) != u"Success") {
+    } else if (hit.subItem == 7 && hasText(selected->text(7)) && selected->text(3) != u"Success") {
         if (showEventDetails)
             showEventDetails(id, 7);
     }

@@ -7,7 +7,6 @@
 
 #include <QPoint>
 #include <QWidget>
-
 #include <functional>
 
 class QCheckBox;
