@@ -116,8 +116,12 @@ bool PostgresServer::start()
             break;
         m_port = 0;
     }
-    if (m_port == 0)
+    if (m_port == 0) {
+        QFile log(m_dir.filePath(QStringLiteral("server.log")));
+        if (log.open(QIODevice::ReadOnly))
+            m_error += QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
         return false;
+    }
     m_running = true;
     if (!run(QStringLiteral("psql"),
              {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
