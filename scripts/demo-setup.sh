@@ -17,7 +17,11 @@ set -euo pipefail
 usage() { echo "usage: $0 DEMO_DIR BROKER_PORT" >&2; exit 2; }
 [[ $# -eq 2 ]] || usage
 port=$2
-[[ $port =~ ^[0-9]+$ ]] && ((port >= 1 && port <= 65535)) || { echo "$0: not a port: $port" >&2; exit 2; }
+if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+  echo "$0: not a port: $port" >&2
+  exit 2
+fi
+port=$((10#$port))
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRO_BUILD_DIR:-$root/build}
 userdb=$build/tools/userdb/kestro-userdb
