@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 
 namespace kestro::test {
@@ -74,6 +76,20 @@ void DevBroker::stop()
         }
     }
     m_port = 0;
+}
+
+QStringList DevBroker::statements() const
+{
+    QStringList list;
+    QFile log(m_stateDir + QStringLiteral("/statements.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        return list;
+    while (!log.atEnd()) {
+        const QJsonDocument line = QJsonDocument::fromJson(log.readLine());
+        if (line.isObject())
+            list.append(line.object().value(QStringLiteral("statement")).toString());
+    }
+    return list;
 }
 
 void DevBroker::applyToState() const

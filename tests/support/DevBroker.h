@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace kestro::test {
@@ -28,6 +29,8 @@ public:
     // Stops the process and starts it again on the same state folder (a new port).
     bool restart();
     void stop();
+    // Every statement the broker received so far, in order (from STATE/statements.log).
+    QStringList statements() const;
     // Fills the application state's four broker values with this broker's address and logon.
     void applyToState() const;
 

@@ -1,0 +1,131 @@
+#include "broker/Runner.h"
+#include "broker/gui/frmLoginParams.h"
+#include "shell/ApplicationState.h"
+#include "shell/gui/WidgetPrompter.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kestro;
+using kestro::gui::frmLoginParams;
+
+namespace {
+QLineEdit* box(QWidget& window, const char* name)
+{
+    return window.findChild<QLineEdit*>(QLatin1String(name));
+}
+void click(QWidget& window, const char* name)
+{
+    window.findChild<QPushButton*>(QLatin1String(name))->click();
+}
+} // namespace
+
+class LoginParamsTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { appState() = ApplicationState{}; }
+
+    void defaults_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("Sweden, Fidaware") << "Sweden" << "Fidaware" << "7251";
+        QTest::newRow("Sweden, escon") << "Sweden" << "escon" << "7252";
+        QTest::newRow("Denmark, fidaware") << "Denmark" << "fidaware" << "7253";
+        QTest::newRow("elsewhere") << "Norway" << "escon" << "7250";
+    }
+    void defaults()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, port);
+        appState().location = location;
+        appState().interfaceName = interfaceName;
+        frmLoginParams window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("Connection Parameters"));
+        QCOMPARE(box(window, "txtUid")->text(), QStringLiteral("SUPERUSER"));
+        QCOMPARE(box(window, "txtPwd")->text(), QString());
+        QCOMPARE(box(window, "txtPwd")->echoMode(), QLineEdit::Password);
+        QCOMPARE(box(window, "txtServer")->text(), QString());
+        QCOMPARE(box(window, "txtPort")->text(), port);
+        QCOMPARE(box(window, "txtPort")->maxLength(), 9);
+        QVERIFY(!window.blnSetParms);
+    }
+
+    void stateValuesWinOverDefaults()
+    {
+        ApplicationState& state = appState();
+        state.location = QStringLiteral("Sweden");
+        state.brokerUserId = QStringLiteral("OPERATOR");
+        state.brokerPassword = QStringLiteral("secret");
+        state.brokerServer = QStringLiteral("broker1");
+        state.brokerPort = QStringLiteral("9000");
+        frmLoginParams window;
+        QCOMPARE(box(window, "txtUid")->text(), QStringLiteral("OPERATOR"));
+        QCOMPARE(box(window, "txtPwd")->text(), QStringLiteral("secret"));
+        QCOMPARE(box(window, "txtServer")->text(), QStringLiteral("broker1"));
+        QCOMPARE(box(window, "txtPort")->text(), QStringLiteral("9000"));
+    }
+
+    void missingValueKeepsTheWindowOpen()
+    {
+        test::ScriptedPrompter prompts;
+        appState().location = QStringLiteral("Sweden");
+        frmLoginParams window;
+        window.show();
+        box(window, "txtUid")->setText(QStringLiteral("  SU  "));
+        box(window, "txtPwd")->setText(QStringLiteral("pw"));
+        box(window, "txtServer")->setText(QStringLiteral(" host "));
+        box(window, "txtPort")->setText(QStringLiteral("   "));
+        click(window, "cmdDone");
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Please enter all parameters.")});
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        QVERIFY(window.isVisible());
+        QVERIFY(!window.blnSetParms);
+        // What was typed is already taken, trimmed.
+        QCOMPARE(appState().brokerUserId, QStringLiteral("SU"));
+        QCOMPARE(appState().brokerServer, QStringLiteral("host"));
+        QCOMPARE(appState().brokerPort, QString());
+    }
+
+    void cancelKeepsTheState()
+    {
+        appState().brokerServer = QStringLiteral("before");
+        gui::queueModalHook([](QDialog& dialog) {
+            box(dialog, "txtServer")->setText(QStringLiteral("after"));
+            click(dialog, "cmdCancel");
+        });
+        QVERIFY(!frmLoginParams::run());
+        QCOMPARE(appState().brokerServer, QStringLiteral("before"));
+    }
+
+    // The runner reaches the real window through the GUI prompter.
+    void ensureBrokerParametersThroughTheWindow()
+    {
+        gui::WidgetPrompter widgets;
+        setPrompter(&widgets);
+        appState().location = QStringLiteral("Sweden");
+        appState().interfaceName = QStringLiteral("fidaware");
+        gui::queueModalHook([](QDialog& dialog) {
+            box(dialog, "txtPwd")->setText(QStringLiteral(" pw "));
+            box(dialog, "txtServer")->setText(QStringLiteral("127.0.0.1"));
+            click(dialog, "cmdDone");
+        });
+        // Remembering server and port for the next login needs a user database; without one
+        // the window says so and the values are still taken.
+        gui::queueModalHook([](QDialog& box) { box.accept(); });
+        QVERIFY(broker::ensureBrokerParameters());
+        setPrompter(nullptr);
+        QCOMPARE(appState().brokerUserId, QStringLiteral("SUPERUSER"));
+        QCOMPARE(appState().brokerPassword, QStringLiteral("pw"));
+        QCOMPARE(appState().brokerPort, QStringLiteral("7251"));
+        QCOMPARE(gui::pendingModalHooks(), 0);
+    }
+};
+
+KESTRO_TEST_MAIN(LoginParamsTest)
+#include "tst_loginparams.moc"
