@@ -1,15 +1,13 @@
-#include "monitor/details/DetailsHit.h"
 #include "monitor/details/EventDetails.h"
 #include "monitor/details/OutputFolder.h"
-#include "monitor/gui/EventListDetails.h"
+#include "monitor/gui/frmEventViewer.h"
+#include "shell/ApplicationState.h"
+#include "support/EventDb.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -31,78 +29,46 @@ public:
     bool accept = true;
 };
 
-// A SQLite event database with the three tables and the columns the console reads.
-class EventDbFixture {
+// Rows for the details view in the test's event database.
+class DetailRows {
 public:
-    explicit EventDbFixture(const QString& path) : m_path(path)
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("cannot create the event database");
-        for (const char* ddl : {
-                 "create table EVENT_LOG_TABLE (Event_id integer primary key, Interface_name text,"
-                 " Object_name text, Event_date text, Event_status integer, Error_type text,"
-                 " Error_code text, Key_information text, Error_description text)",
-                 "create table UPLOAD_TABLE (Upload_Id integer primary key, Interface_name text,"
-                 " Object_Name text, Data_sent text, Data_received text, Status text,"
-                 " Error_status integer, Error_Description text, Error_Type text, Data text,"
-                 " Response text, Error_Code text)",
-                 "create table DOWNLOAD_TABLE (Download_Id integer primary key, Interface_name text,"
-                 " Object_Name text, Data_sent text, Data_received text, Status text,"
-                 " Error_Status integer, Error_description text, Error_Type text, Data text,"
-                 " Response text, Error_code text)"}) {
-            run(QString::fromLatin1(ddl), {});
-        }
-    }
-    ~EventDbFixture()
-    {
-        { QSqlDatabase::database(m_name).close(); }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-
-    QString connectionString() const { return QStringLiteral("sqlite:") + m_path; }
-
+    explicit DetailRows(test::EventDb& db) : m_db(db) {}
     void clear()
     {
         for (const char* table : {"EVENT_LOG_TABLE", "UPLOAD_TABLE", "DOWNLOAD_TABLE"})
-            run(QStringLiteral("delete from ") + QLatin1String(table), {});
+            m_db.exec(QStringLiteral("delete from ") + QLatin1String(table));
     }
     void addEvent(int id, const QVariant& keyInformation, int status = 1)
     {
-        run(QStringLiteral("insert into EVENT_LOG_TABLE (Event_id, Interface_name, Object_name,"
-                           " Event_date, Event_status, Key_information) values (?, 'RESAX',"
-                           " 'Invoice', '2026-12-17 10:40:00', ?, ?)"),
-            {id, status, keyInformation});
+        m_db.insert(QStringLiteral("EVENT_LOG_TABLE"),
+                    {{QStringLiteral("Event_id"), id},
+                     {QStringLiteral("Interface_name"), QStringLiteral("RESAX")},
+                     {QStringLiteral("Object_name"), QStringLiteral("Invoice")},
+                     {QStringLiteral("Event_date"), QDateTime(QDate(2026, 12, 17), QTime(10, 40))},
+                     {QStringLiteral("Event_status"), status},
+                     {QStringLiteral("Key_information"), keyInformation}});
     }
     // table: UPLOAD_TABLE or DOWNLOAD_TABLE
     void addDocument(const QString& table, int id, const QVariant& data, const QVariant& response)
     {
-        const QString idColumn = table == u"UPLOAD_TABLE" ? QStringLiteral("Upload_Id")
-                                                          : QStringLiteral("Download_Id");
-        run(QStringLiteral("insert into %1 (%2, Interface_name, Object_Name, Data, Response)"
-                           " values (?, 'FIDAWARE', 'Receipts', ?, ?)")
-                .arg(table, idColumn),
-            {id, data, response});
+        m_db.insert(table, {{table == u"UPLOAD_TABLE" ? QStringLiteral("Upload_Id")
+                                                      : QStringLiteral("Download_Id"),
+                             id},
+                            {QStringLiteral("Interface_name"), QStringLiteral("FIDAWARE")},
+                            {QStringLiteral("Object_Name"), QStringLiteral("Receipts")},
+                            {QStringLiteral("Status"), QStringLiteral("e")},
+                            {QStringLiteral("Error_status"), 1},
+                            {QStringLiteral("Error_Description"), QStringLiteral("rejected")},
+                            {QStringLiteral("Data"), data},
+                            {QStringLiteral("Response"), response}});
     }
 
 private:
-    void run(const QString& sql, const QVariantList& values)
-    {
-        QSqlQuery query(QSqlDatabase::database(m_name));
-        query.prepare(sql);
-        for (const QVariant& v : values)
-            query.addBindValue(v);
-        if (!query.exec())
-            qFatal("%s", qPrintable(query.lastError().text()));
-    }
-
-    QString m_path;
-    QString m_name = QStringLiteral("fixture");
+    test::EventDb& m_db;
 };
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>");
-const QVariant kNull = QVariant(QMetaType(QMetaType::QString));
+const QVariant kNull;
 
 } // namespace
 
@@ -118,24 +84,28 @@ private:
     bool fileExists(const QString& name) const { return QDir(m_dir.path()).exists(name); }
     DetailsContext context(const QString& view, const QString& status = QStringLiteral("Error"))
     {
-        return {view, m_db->connectionString(), status};
+        return {view, m_eventDb->connectionString(), status};
     }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<EventDbFixture> m_db;
+    std::unique_ptr<test::EventDb> m_eventDb;
+    std::unique_ptr<DetailRows> m_db;
     RecordingOpener m_opener;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_db = std::make_unique<EventDbFixture>(m_dir.filePath(QStringLiteral("events.db")));
+        m_eventDb = std::make_unique<test::EventDb>();
+        QVERIFY2(m_eventDb->isReady(), qPrintable(m_eventDb->errorText()));
+        m_db = std::make_unique<DetailRows>(*m_eventDb);
         overrideOutputFolderForTesting(m_dir.path());
     }
     void cleanupTestCase()
     {
         overrideOutputFolderForTesting({});
         m_db.reset();
+        m_eventDb.reset();
     }
     void init()
     {
@@ -268,7 +238,7 @@ private Q_SLOTS:
         QTest::newRow("success row") << "RESAX" << "1" << 4 << "Success";
         QTest::newRow("event log error column") << "RESAX" << "1" << 7 << "Error";
         QTest::newRow("record gone") << "RESAX" << "999" << 4 << "Error";
-        QTest::newRow("view without details") << "WMS Upload" << "1" << 4 << "Error";
+        QTest::newRow("view without details") << "CAPS Upload" << "1" << 4 << "Error";
         QTest::newRow("name with blank") << "Resax " << "1" << 4 << "Error";
         QTest::newRow("id not a number") << "Fidaware Upload" << "1 or 1=1" << 4 << "Open";
     }
@@ -308,7 +278,7 @@ private Q_SLOTS:
                           QStringLiteral("Error")},
                          QStringLiteral("1"), kDataColumn, m_opener);
         QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY2(prompts.messages.first().text.contains(u"unable to open database"),
+        QVERIFY2(prompts.messages.first().text.contains(missing),
                  qPrintable(prompts.messages.first().text));
         QVERIFY(!QFile::exists(missing)); // read-only: no empty database left behind
         QVERIFY(m_opener.opened.isEmpty());
@@ -338,67 +308,51 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(data).isDir());
     }
 
-    void doubleClickPicksTheCell_data()
+    // A double click on a cell of the viewer's list opens that record's details.
+    void doubleClickInTheViewer_data()
     {
-        QTest::addColumn<bool>("onItem");
-        QTest::addColumn<QString>("rowText");
-        QTest::addColumn<int>("subItem");
-        QTest::addColumn<QString>("cell");
-        QTest::addColumn<QString>("status");
-        QTest::addColumn<int>("column"); // -1: none
-        QTest::newRow("data cell") << true << "12" << 4 << "<Order/>" << "Success" << 4;
-        QTest::newRow("data dash") << true << "12" << 4 << "-" << "Error" << -1;
-        QTest::newRow("data empty") << true << "12" << 4 << "" << "Error" << -1;
-        QTest::newRow("description of error") << true << "12" << 7 << "bad" << "Error" << 7;
-        QTest::newRow("description of success") << true << "12" << 7 << "ok" << "Success" << -1;
-        QTest::newRow("other column") << true << "12" << 5 << "Type" << "Error" << -1;
-        QTest::newRow("row without id") << true << "" << 4 << "<Order/>" << "Error" << -1;
-        QTest::newRow("off the rows") << false << "12" << 4 << "<Order/>" << "Error" << -1;
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("file"); // empty: nothing is opened
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("key information of an error")
+            << 1 << 4 << "CRV_Data.xml" << QByteArray("<Key>21</Key>");
+        QTest::newRow("key information of a success") << 0 << 4 << "" << QByteArray();
+        QTest::newRow("error description") << 1 << 7 << "" << QByteArray();
+        QTest::newRow("status column") << 1 << 3 << "" << QByteArray();
     }
-    void doubleClickPicksTheCell()
+    void doubleClickInTheViewer()
     {
-        QFETCH(bool, onItem);
-        QFETCH(QString, rowText);
-        QFETCH(int, subItem);
-        QFETCH(QString, cell);
-        QFETCH(QString, status);
+        QFETCH(int, row);
         QFETCH(int, column);
-        const std::optional<qint16> picked =
-            detailsColumnForHit({onItem, 0, subItem, rowText, cell, status});
-        QCOMPARE(picked ? int(*picked) : -1, column);
-    }
-
-    // A double click on the list opens the details of the cell under the mouse.
-    void doubleClickOnTheList()
-    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, content);
         test::ScriptedPrompter prompts;
-        setDocumentOpener(&m_opener);
-        m_db->addDocument(QStringLiteral("UPLOAD_TABLE"), 31, QStringLiteral("<D/>"),
-                          QStringLiteral("<Fault/>"));
-        QTreeWidget list;
-        list.setColumnCount(8);
-        list.resize(900, 300);
-        for (const QStringList& texts :
-             {QStringList{"30", "Receipts", "17.12.2026", "Success", "<D/>", "-", "-", "-"},
-              QStringList{" 31 ", "Receipts", "17.12.2026", "Error", "<D/>", "T", "C", "failed"}})
-            list.addTopLevelItem(new QTreeWidgetItem(texts));
-        list.show();
+        m_db->addEvent(22, QStringLiteral("<Key>22</Key>"), 0);
+        m_db->addEvent(21, QStringLiteral("<Key>21</Key>"), 1);
+        appState().interfaceName = QStringLiteral("Resax");
+        const QString connection = m_eventDb->connectionString();
+        gui::frmEventViewer::setConnectionLookup([connection] { return connection; });
+        gui::frmEventViewer viewer;
+        setDocumentOpener(&m_opener); // in place of the desktop's
+        viewer.resize(1200, 500);
+        viewer.show();
+        QTreeWidget* list = viewer.eventList();
+        QCOMPARE(list->topLevelItemCount(), 2);
 
-        const QRect cell = list.visualRect(list.model()->index(1, 7));
-        const ListHit hit = gui::hitTestList(list, cell.center());
-        QVERIFY(hit.onItem);
-        QCOMPARE(hit.row, 1);
-        QCOMPARE(hit.subItem, 7);
-        QCOMPARE(hit.statusText, QStringLiteral("Error"));
-        QVERIFY(!gui::hitTestList(list, QPoint(cell.center().x(), 290)).onItem);
-
-        gui::openDetailsAt(list, cell.center(), QStringLiteral("Fidaware Upload"),
-                           m_db->connectionString());
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        // A real double click: the first press and release, then the double click itself.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
         setDocumentOpener(nullptr);
+
         QCOMPARE(prompts.texts(), QStringList());
-        QCOMPARE(fileBytes(QStringLiteral("CRV_ErrDetails.xml")),
-                 kDeclaration.toLatin1() + "<Fault/>\r\n");
-        QCOMPARE(m_opener.opened.size(), 1);
+        if (file.isEmpty()) {
+            QVERIFY(m_opener.opened.isEmpty());
+        } else {
+            QCOMPARE(m_opener.opened, QStringList{QDir(m_dir.path()).filePath(file)});
+            QCOMPARE(fileBytes(file), kDeclaration.toLatin1() + content + "\r\n");
+        }
     }
 };
 

@@ -1,15 +1,18 @@
 #include "monitor/details/OutputFolder.h"
 #include "monitor/gui/EventListDetails.h"
+#include "monitor/gui/frmEventViewer.h"
 #include "monitor/mail/MailAddress.h"
 #include "monitor/mail/NotificationMail.h"
 #include "shell/ApplicationState.h"
 #include "shell/Clock.h"
 #include "shell/Settings.h"
+#include "support/EventDb.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SmtpServer.h"
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -56,7 +59,6 @@ private Q_SLOTS:
         m_server = std::make_unique<test::SmtpServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorText()));
         overrideOutputFolderForTesting(m_dir.path());
-        appState().interfaceName = QStringLiteral("Fidaware");
         Clock::setFixed(QDateTime(QDate(2026, 12, 17), QTime(10, 40, 0)));
     }
     void cleanupTestCase()
@@ -65,7 +67,11 @@ private Q_SLOTS:
         overrideOutputFolderForTesting({});
         m_server.reset();
     }
-    void init() { settings().smtpServer = m_server->url(); }
+    void init()
+    {
+        settings().smtpServer = m_server->url();
+        appState().interfaceName = QStringLiteral("Fidaware");
+    }
     void cleanup()
     {
         for (const QString& name : reportFiles())
@@ -88,7 +94,7 @@ private Q_SLOTS:
         }
         const int before = m_server->messages().size();
 
-        sendNotificationMail(gui::reportRows(*list.model()));
+        sendNotificationMail(gui::reportRows(list));
 
         QCOMPARE(prompts.inputPrompts, QStringList{QStringLiteral("Please enter email id")});
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Mail sent successfully!")});
@@ -107,6 +113,41 @@ private Q_SLOTS:
                  QByteArray("Event 101 Receipts 17.12.2026 09:12 Error <Receipt/> Data E17\r\n"
                             "Event 103 MaterialIssue 17.12.2026 09:20 Open <Issue>&#8364; 5</Issue> - -\r\n"
                             "Event 104 HoursAccounting 17.12.2026 10:01 Error - Conn E2\r\n"));
+        QCOMPARE(reportFiles(), QStringList());
+    }
+
+    // The viewer's button mails the rows checked in its list.
+    void viewerButtonMailsCheckedRows()
+    {
+        test::EventDb db;
+        QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+        db.fillEvents(1, 4, QStringLiteral("RESAX"), QDate(2026, 12, 17));
+        const QString connection = db.connectionString();
+        gui::frmEventViewer::setConnectionLookup([connection] { return connection; });
+        appState().interfaceName = QStringLiteral("Resax");
+        test::ScriptedPrompter prompts;
+        prompts.queueInput(kAddress);
+        gui::frmEventViewer viewer;
+        QTreeWidget* list = viewer.eventList();
+        QCOMPARE(list->topLevelItemCount(), 4); // 4, 3, 2, 1
+        for (const int row : {0, 1, 3})
+            list->topLevelItem(row)->setCheckState(0, Qt::Checked);
+        const int before = m_server->messages().size();
+
+        viewer.findChild<QPushButton*>(QStringLiteral("cmdNotifyMail"))->click();
+
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Mail sent successfully!")});
+        const QList<test::ReceivedMail> mails = m_server->messages();
+        QCOMPARE(mails.size(), before + 1);
+        QCOMPARE(mails.last().body,
+                 QStringLiteral("Please find the report attached for interface Resax"));
+        QCOMPARE(mails.last().attachments.size(), 1);
+        const QList<QByteArray> lines = mails.last().attachments.first().bytes.split('\n');
+        QCOMPARE(lines.size(), 4); // three lines and the empty rest after the last break
+        QVERIFY2(lines[0].startsWith("Event 4 RESAX "), lines[0].constData());
+        QVERIFY2(lines[1].startsWith("Event 3 RESAX "), lines[1].constData());
+        QVERIFY2(lines[2].startsWith("Event 1 RESAX "), lines[2].constData());
+        QVERIFY(lines[2].endsWith("\r"));
         QCOMPARE(reportFiles(), QStringList());
     }
 

@@ -1,6 +1,6 @@
 #include "monitor/details/EventDetails.h"
 
-#include "monitor/details/EventDbText.h"
+#include "monitor/EventConnection.h"
 #include "monitor/details/Latin1File.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/details/XmlDeclaration.h"
@@ -8,85 +8,46 @@
 #include "shell/Prompter.h"
 
 #include <QDir>
-#include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace kestro::monitor {
 
 namespace {
-enum class DetailsKind { None, EventLog, Upload, Download };
-
-DetailsKind detailsKind(const QString& selectedInterface)
+// The first column of the first record, or nullopt when the statement answers none.
+std::optional<QVariant> readFirstField(EventConnection& connection, const QString& statement)
 {
-    const QString name = selectedInterface.toLower();
-    if (name == u"resax" || name == u"lon" || name == u"epos" || name == u"produktguiden" ||
-        name == u"twin")
-        return DetailsKind::EventLog;
-    if (name == u"fidaware upload" || name == u"escon upload")
-        return DetailsKind::Upload;
-    if (name == u"fidaware download" || name == u"escon download")
-        return DetailsKind::Download;
-    return DetailsKind::None;
+    QSqlQuery query = connection.run(Statement{statement, {}});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0);
 }
 
-bool isWholeNumber(const QString& id)
+QString missingTextMessage(DetailField field)
 {
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,19}$"));
-    return digits.match(id).hasMatch();
-}
-
-// The message for a record whose text is missing.
-QString missingTextMessage(DetailsSource source)
-{
-    if (source == DetailsSource::UploadData || source == DetailsSource::DownloadData)
+    if (field == DetailField::Data)
         return QStringLiteral("Sorry no Data found for this event!");
     return QStringLiteral("Sorry no details recorded for this event!");
 }
 } // namespace
 
-DetailsSource detailsSource(const QString& selectedInterface, qint16 column,
-                            const QString& rowStatus)
+std::optional<DetailField> detailsField(RecordKind kind, qint16 column, const QString& rowStatus)
 {
-    switch (detailsKind(selectedInterface)) {
-    case DetailsKind::EventLog:
+    switch (kind) {
+    case RecordKind::EventLog:
         if (column == kDataColumn && rowStatus != u"Success")
-            return DetailsSource::EventKeyInformation;
-        return DetailsSource::None;
-    case DetailsKind::Upload:
-        return column == kErrorDetailsColumn ? DetailsSource::UploadResponse
-                                             : DetailsSource::UploadData;
-    case DetailsKind::Download:
+            return DetailField::KeyInformation;
+        break;
+    case RecordKind::Upload:
+        return column == kErrorDetailsColumn ? DetailField::Response : DetailField::Data;
+    case RecordKind::Download:
         if (column == kErrorDetailsColumn)
-            return DetailsSource::DownloadResponse;
-        return column == kDataColumn ? DetailsSource::DownloadData : DetailsSource::None;
-    case DetailsKind::None: break;
+            return DetailField::Response;
+        if (column == kDataColumn)
+            return DetailField::Data;
+        break;
+    case RecordKind::None: break;
     }
-    return DetailsSource::None;
-}
-
-QString detailsStatement(DetailsSource source, const QString& id)
-{
-    if (!isWholeNumber(id))
-        return {};
-    QString prefix;
-    switch (source) {
-    case DetailsSource::EventKeyInformation:
-        prefix = QStringLiteral("select Key_information from EVENT_LOG_TABLE where Event_id = ");
-        break;
-    case DetailsSource::UploadData:
-        prefix = QStringLiteral("select Data from UPLOAD_TABLE where Upload_Id = ");
-        break;
-    case DetailsSource::UploadResponse:
-        prefix = QStringLiteral("select Response from UPLOAD_TABLE where Upload_Id = ");
-        break;
-    case DetailsSource::DownloadData:
-        prefix = QStringLiteral("select Data from DOWNLOAD_TABLE where Download_Id = ");
-        break;
-    case DetailsSource::DownloadResponse:
-        prefix = QStringLiteral("select Response from DOWNLOAD_TABLE where Download_Id = ");
-        break;
-    case DetailsSource::None: return {};
-    }
-    return prefix + id;
+    return std::nullopt;
 }
 
 QString detailsFileName(qint16 column)
@@ -98,8 +59,10 @@ QString detailsFileName(qint16 column)
 void showEventDetails(const DetailsContext& context, const QString& id, qint16 column,
                       DocumentOpener& opener)
 {
-    const DetailsSource source = detailsSource(context.selectedInterface, column, context.rowStatus);
-    const QString statement = detailsStatement(source, id);
+    const RecordKind kind = actionKind(context.selectedInterface);
+    const std::optional<DetailField> field = detailsField(kind, column, context.rowStatus);
+    // Ids come from the list, which shows the tables' integer keys; anything else builds nothing.
+    const QString statement = field ? detailsStatement(kind, *field, id) : QString();
     if (statement.isEmpty())
         return;
     if (context.connectionString.isEmpty()) {
@@ -109,14 +72,16 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
     }
 
     try {
-        const std::optional<QVariant> field = readFirstField(context.connectionString, statement);
-        if (!field)
+        EventConnection connection;
+        connection.open(context.connectionString);
+        const std::optional<QVariant> value = readFirstField(connection, statement);
+        if (!value)
             return; // the record is gone: nothing to show
         const QString path = QDir(outputFolder()).filePath(detailsFileName(column));
         clearReadOnly(path);
-        const QString text = field->isNull() ? QString() : field->toString().trimmed();
+        const QString text = value->isNull() ? QString() : value->toString().trimmed();
         if (text.isEmpty()) {
-            showMessage(missingTextMessage(source));
+            showMessage(missingTextMessage(*field));
             return;
         }
         writeLatin1File(path, fixDeclaration(text) + QStringLiteral("\r\n"));

@@ -1,57 +1,41 @@
 #include "monitor/gui/EventListDetails.h"
 
+#include "monitor/details/EventDetails.h"
 #include "monitor/gui/DesktopDocumentOpener.h"
+#include "monitor/gui/frmEventViewer.h"
 
-#include <QAbstractItemModel>
-#include <QAbstractItemView>
+#include <QTreeWidget>
 
 namespace kestro::gui {
 
 namespace {
-QString cellText(const QAbstractItemModel& model, int row, int column)
-{
-    return model.index(row, column).data(Qt::DisplayRole).toString();
-}
+constexpr int kStatusColumn = 3;
 } // namespace
 
-monitor::ListHit hitTestList(const QAbstractItemView& list, const QPoint& viewportPixels)
+void connectDetailsAndMail(frmEventViewer& viewer)
 {
-    monitor::ListHit hit;
-    const QModelIndex index = list.indexAt(viewportPixels);
-    const QAbstractItemModel* model = list.model();
-    if (!index.isValid() || !model)
-        return hit;
-    hit.onItem = true;
-    hit.row = index.row();
-    hit.subItem = index.column();
-    hit.cellText = index.data(Qt::DisplayRole).toString();
-    hit.rowText = cellText(*model, hit.row, 0);
-    hit.statusText = cellText(*model, hit.row, monitor::kStatusColumn);
-    return hit;
-}
-
-void openDetailsAt(const QAbstractItemView& list, const QPoint& viewportPixels,
-                   const QString& selectedInterface, const QString& connectionString)
-{
-    const monitor::ListHit hit = hitTestList(list, viewportPixels);
-    const std::optional<qint16> column = monitor::detailsColumnForHit(hit);
-    if (!column)
-        return;
     installDesktopDocumentOpener();
-    monitor::showEventDetails({selectedInterface, connectionString, hit.statusText},
-                              hit.rowText.trimmed(), *column);
+    viewer.showEventDetails = [&viewer](const QString& id, int column) {
+        const QTreeWidgetItem* row = viewer.eventList()->currentItem();
+        monitor::showEventDetails(
+            {viewer.strInterface, viewer.strConnString, row ? row->text(kStatusColumn) : QString()},
+            id, static_cast<qint16>(column));
+    };
+    viewer.notificationMail = [&viewer] {
+        monitor::sendNotificationMail(reportRows(*viewer.eventList()));
+    };
 }
 
-QList<monitor::ReportRow> reportRows(const QAbstractItemModel& model)
+QList<monitor::ReportRow> reportRows(const QTreeWidget& list)
 {
     QList<monitor::ReportRow> rows;
-    const int columns = model.columnCount();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        monitor::ReportRow report;
-        report.checked = model.index(row, 0).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-        for (int column = 0; column < columns; ++column)
-            report.cells.append(cellText(model, row, column));
-        rows.append(report);
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list.topLevelItem(i);
+        monitor::ReportRow row;
+        row.checked = item->checkState(0) == Qt::Checked;
+        for (int column = 0; column < list.columnCount(); ++column)
+            row.cells.append(item->text(column));
+        rows.append(row);
     }
     return rows;
 }
