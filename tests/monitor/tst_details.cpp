@@ -133,7 +133,8 @@ private Q_SLOTS:
             << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + order
             << kDeclaration + order;
         QTest::newRow("UTF-8 inside the content")
-            << QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Note>UTF-8 and UTF-8</Note>")
+            << QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\" ?><Note>UTF-8 and UTF-8</Note>")
             << kDeclaration + QStringLiteral("<Note>ISO-8859-1 and ISO-8859-1</Note>");
         QTest::newRow("XML in capitals")
             << QStringLiteral("<?XML version=\"1.0\"?>") + order
@@ -235,12 +236,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("id");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("status");
-        QTest::newRow("success row") << "RESAX" << "1" << 4 << "Success";
-        QTest::newRow("event log error column") << "RESAX" << "1" << 7 << "Error";
-        QTest::newRow("record gone") << "RESAX" << "999" << 4 << "Error";
-        QTest::newRow("view without details") << "CAPS Upload" << "1" << 4 << "Error";
-        QTest::newRow("name with blank") << "Resax " << "1" << 4 << "Error";
-        QTest::newRow("id not a number") << "Fidaware Upload" << "1 or 1=1" << 4 << "Open";
+        QTest::newRow("success row") << "RESAX"
+                                     << "1" << 4 << "Success";
+        QTest::newRow("event log error column") << "RESAX"
+                                                << "1" << 7 << "Error";
+        QTest::newRow("record gone") << "RESAX"
+                                     << "999" << 4 << "Error";
+        QTest::newRow("view without details") << "CAPS Upload"
+                                              << "1" << 4 << "Error";
+        QTest::newRow("name with blank") << "Resax "
+                                         << "1" << 4 << "Error";
+        QTest::newRow("id not a number") << "Fidaware Upload"
+                                         << "1 or 1=1" << 4 << "Open";
     }
     void nothingToShow()
     {
@@ -274,9 +281,9 @@ private Q_SLOTS:
     {
         test::ScriptedPrompter prompts;
         const QString missing = m_dir.filePath(QStringLiteral("no-such.db"));
-        showEventDetails({QStringLiteral("RESAX"), QStringLiteral("sqlite:") + missing,
-                          QStringLiteral("Error")},
-                         QStringLiteral("1"), kDataColumn, m_opener);
+        showEventDetails(
+            {QStringLiteral("RESAX"), QStringLiteral("sqlite:") + missing, QStringLiteral("Error")},
+            QStringLiteral("1"), kDataColumn, m_opener);
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY2(prompts.messages.first().text.contains(missing),
                  qPrintable(prompts.messages.first().text));

@@ -31,7 +31,8 @@ QList<ReportRow> uploadRows(const QStringList& checkedIds)
     const QList<QStringList> texts = {
         {"101", "Receipts", "17.12.2026 09:12", "Error", "<Receipt/>", "Data", "E17", "failed"},
         {"102", "Receipts", "17.12.2026 09:13", "Success", "<Receipt/>", "-", "-", "-"},
-        {"103", "MaterialIssue", "17.12.2026 09:20", "Open", "<Issue>\u20ac 5</Issue>", "-", "-", "-"},
+        {"103", "MaterialIssue", "17.12.2026 09:20", "Open", "<Issue>\u20ac 5</Issue>", "-", "-",
+         "-"},
         {"104", "HoursAccounting", "17.12.2026 10:01", "Error", "-", "Conn", "E2", "timeout"},
     };
     for (const QStringList& cells : texts)
@@ -106,13 +107,16 @@ private Q_SLOTS:
         QCOMPARE(mail.from, QStringLiteral("<operator@example.com>"));
         QCOMPARE(mail.to, QStringLiteral("<operator@example.com>"));
         QCOMPARE(mail.subject, QStringLiteral("Report from Broker"));
-        QCOMPARE(mail.body, QStringLiteral("Please find the report attached for interface Fidaware"));
+        QCOMPARE(mail.body,
+                 QStringLiteral("Please find the report attached for interface Fidaware"));
         QCOMPARE(mail.attachments.size(), 1);
         QCOMPARE(mail.attachments.first().fileName, QStringLiteral("C&R171226104000.log"));
-        QCOMPARE(mail.attachments.first().bytes,
-                 QByteArray("Event 101 Receipts 17.12.2026 09:12 Error <Receipt/> Data E17\r\n"
-                            "Event 103 MaterialIssue 17.12.2026 09:20 Open <Issue>&#8364; 5</Issue> - -\r\n"
-                            "Event 104 HoursAccounting 17.12.2026 10:01 Error - Conn E2\r\n"));
+        QCOMPARE(
+            mail.attachments.first().bytes,
+            QByteArray(
+                "Event 101 Receipts 17.12.2026 09:12 Error <Receipt/> Data E17\r\n"
+                "Event 103 MaterialIssue 17.12.2026 09:20 Open <Issue>&#8364; 5</Issue> - -\r\n"
+                "Event 104 HoursAccounting 17.12.2026 10:01 Error - Conn E2\r\n"));
         QCOMPARE(reportFiles(), QStringList());
     }
 
@@ -164,15 +168,16 @@ private Q_SLOTS:
         QTest::newRow("no rows") << QStringList() << false << QVariant() << QString() << false;
         QTest::newRow("none checked")
             << QStringList() << true << QVariant() << "Please select events to be mailed" << false;
-        QTest::newRow("cancelled") << some << true << QVariant() << "You must enter an email id" << true;
+        QTest::newRow("cancelled")
+            << some << true << QVariant() << "You must enter an email id" << true;
         QTest::newRow("blank") << some << true << QVariant(QStringLiteral("   "))
                                << "You must enter an email id" << true;
         QTest::newRow("extra header")
             << some << true << QVariant(QStringLiteral("a@example.com\r\nBcc: b@example.com"))
             << refused << true;
-        QTest::newRow("two recipients") << some << true
-                                        << QVariant(QStringLiteral("a@example.com,b@example.com"))
-                                        << refused << true;
+        QTest::newRow("two recipients")
+            << some << true << QVariant(QStringLiteral("a@example.com,b@example.com")) << refused
+            << true;
         QTest::newRow("name and address")
             << some << true << QVariant(QStringLiteral("Ops <a@example.com>")) << refused << true;
         QTest::newRow("no at") << some << true << QVariant(QStringLiteral("operator")) << refused
@@ -186,7 +191,8 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, asked);
         test::ScriptedPrompter prompts;
-        prompts.queueInput(input.isValid() ? std::optional<QString>(input.toString()) : std::nullopt);
+        prompts.queueInput(input.isValid() ? std::optional<QString>(input.toString())
+                                           : std::nullopt);
         const int before = m_server->messages().size();
 
         sendNotificationMail(rows ? uploadRows(checked) : QList<ReportRow>());
@@ -208,7 +214,8 @@ private Q_SLOTS:
     {
         test::ScriptedPrompter prompts;
         prompts.queueInput(kAddress);
-        settings().smtpServer = QStringLiteral("smtp://127.0.0.1:%1").arg(test::SmtpServer::freePort());
+        settings().smtpServer =
+            QStringLiteral("smtp://127.0.0.1:%1").arg(test::SmtpServer::freePort());
 
         sendNotificationMail(uploadRows({QStringLiteral("104")}));
 
@@ -247,7 +254,8 @@ private Q_SLOTS:
         QTest::newRow("empty local part") << "@example.com" << false;
         QTest::newRow("hyphen label") << "a@-example.com" << false;
         QTest::newRow("empty label") << "a@example..com" << false;
-        QTest::newRow("local part too long") << QString(65, QLatin1Char('a')) + "@example.com" << false;
+        QTest::newRow("local part too long")
+            << QString(65, QLatin1Char('a')) + "@example.com" << false;
     }
     void plausibleAddresses()
     {

@@ -83,9 +83,15 @@ SmtpServer::SmtpServer()
     stop();
 }
 
-SmtpServer::~SmtpServer() { stop(); }
+SmtpServer::~SmtpServer()
+{
+    stop();
+}
 
-QString SmtpServer::url() const { return QStringLiteral("smtp://127.0.0.1:%1").arg(m_port); }
+QString SmtpServer::url() const
+{
+    return QStringLiteral("smtp://127.0.0.1:%1").arg(m_port);
+}
 
 void SmtpServer::stop()
 {

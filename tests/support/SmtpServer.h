@@ -17,7 +17,7 @@ struct ReceivedAttachment {
 
 // One message as the server stored it.
 struct ReceivedMail {
-    QString envelopeSender;       // MAIL FROM
+    QString envelopeSender;         // MAIL FROM
     QStringList envelopeRecipients; // RCPT TO
     QString from;
     QString to;

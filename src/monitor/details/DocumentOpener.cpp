@@ -13,8 +13,17 @@ NoDesktopOpener fallback;
 DocumentOpener* current = &fallback;
 } // namespace
 
-DocumentOpener& documentOpener() { return *current; }
-void setDocumentOpener(DocumentOpener* opener) { current = opener ? opener : &fallback; }
-bool documentOpenerInstalled() { return current != &fallback; }
+DocumentOpener& documentOpener()
+{
+    return *current;
+}
+void setDocumentOpener(DocumentOpener* opener)
+{
+    current = opener ? opener : &fallback;
+}
+bool documentOpenerInstalled()
+{
+    return current != &fallback;
+}
 
 } // namespace kestro::monitor

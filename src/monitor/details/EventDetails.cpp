@@ -45,7 +45,8 @@ std::optional<DetailField> detailsField(RecordKind kind, qint16 column, const QS
         if (column == kDataColumn)
             return DetailField::Data;
         break;
-    case RecordKind::None: break;
+    case RecordKind::None:
+        break;
     }
     return std::nullopt;
 }

@@ -41,6 +41,9 @@ QString outputFolder()
     return over.isEmpty() ? outputFolderFor(programFolder()) : over;
 }
 
-void overrideOutputFolderForTesting(const QString& folder) { folderOverride() = folder; }
+void overrideOutputFolderForTesting(const QString& folder)
+{
+    folderOverride() = folder;
+}
 
 } // namespace kestro::monitor

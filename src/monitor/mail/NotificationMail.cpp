@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <algorithm>
 
 namespace kestro::monitor {
@@ -64,12 +63,11 @@ void sendNotificationMail(const QList<ReportRow>& rows)
             return;
         }
 
-        const QString address =
-            prompter()
-                .input(QStringLiteral("Please enter email id"), QStringLiteral("Enter e-mail id"),
-                       QString())
-                .value_or(QString())
-                .trimmed();
+        const QString address = prompter()
+                                    .input(QStringLiteral("Please enter email id"),
+                                           QStringLiteral("Enter e-mail id"), QString())
+                                    .value_or(QString())
+                                    .trimmed();
         if (address.isEmpty()) {
             showMessage(QStringLiteral("You must enter an email id"));
         } else if (!isPlausibleMailAddress(address)) {

@@ -4,9 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <curl/curl.h>
-
 #include <mutex>
 
 namespace kestro::monitor {
@@ -44,13 +42,20 @@ bool serverUnavailable(CURLcode code)
     case CURLE_GOT_NOTHING:
     case CURLE_WEIRD_SERVER_REPLY: // no greeting, or a greeting that refuses service
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
-QByteArray envelopeAddress(const QString& address) { return '<' + address.toUtf8() + '>'; }
+QByteArray envelopeAddress(const QString& address)
+{
+    return '<' + address.toUtf8() + '>';
+}
 
-QByteArray mailDate() { return Clock::now().toString(Qt::RFC2822Date).toUtf8(); }
+QByteArray mailDate()
+{
+    return Clock::now().toString(Qt::RFC2822Date).toUtf8();
+}
 } // namespace
 
 struct SmtpMailer::Handle {
@@ -101,8 +106,10 @@ void SmtpMailer::send(const QString& serverUrl, const MailMessage& message)
     curl_mimepart* attachment = curl_mime_addpart(mime.get());
     const QByteArray path = QFile::encodeName(message.attachmentPath);
     if (curl_mime_filedata(attachment, path.constData()) != CURLE_OK)
-        throw Failure(QStringLiteral("The file %1 could not be attached.").arg(message.attachmentPath));
-    curl_mime_filename(attachment, QFileInfo(message.attachmentPath).fileName().toUtf8().constData());
+        throw Failure(
+            QStringLiteral("The file %1 could not be attached.").arg(message.attachmentPath));
+    curl_mime_filename(attachment,
+                       QFileInfo(message.attachmentPath).fileName().toUtf8().constData());
     curl_mime_type(attachment, "text/plain; charset=ISO-8859-1");
     curl_mime_encoder(attachment, "base64");
 

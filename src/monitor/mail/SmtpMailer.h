@@ -3,7 +3,6 @@
 #include "shell/Failure.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace kestro::monitor {
