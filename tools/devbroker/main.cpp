@@ -1,9 +1,99 @@
+// kestro-devbroker: the project's development broker. Serves the console's broker protocol on
+// a TCP address, with its script tree, documents and schedules kept in a state folder.
+#include "BrokerState.h"
+#include "Server.h"
+
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+
 #include <cstdio>
+
+using namespace kestro::devbroker;
+
+namespace {
+
+struct ListenAddress {
+    QHostAddress host;
+    quint16 port = 0;
+};
+
+// HOST:PORT, split at the last colon; HOST may be an IPv4 or IPv6 address (in brackets or
+// not), "localhost", or "*" / empty for every interface.
+std::optional<ListenAddress> parseListen(const QString& text)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return std::nullopt;
+    QString host = text.left(colon);
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    if (!portOk || port > 65535)
+        return std::nullopt;
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    ListenAddress address;
+    address.port = quint16(port);
+    if (host.isEmpty() || host == QLatin1String("*"))
+        address.host = QHostAddress::Any;
+    else if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        address.host = QHostAddress::LocalHost;
+    else if (!address.host.setAddress(host))
+        return std::nullopt;
+    return address;
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "kestro-devbroker: %s\n", qPrintable(message));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    std::fprintf(stderr, "kestro-devbroker: not built yet\n");
-    return 2;
+    QCoreApplication::setApplicationName(QStringLiteral("kestro-devbroker"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Kestro development broker"));
+    parser.addHelpOption();
+    const QCommandLineOption listenOption(QStringLiteral("listen"),
+                                          QStringLiteral("Address to serve, HOST:PORT (port 0: any free port)."),
+                                          QStringLiteral("HOST:PORT"));
+    const QCommandLineOption stateOption(QStringLiteral("state"),
+                                         QStringLiteral("State folder; an unseeded one is seeded."),
+                                         QStringLiteral("DIR"));
+    const QCommandLineOption eventDbOption(
+        QStringLiteral("event-db"),
+        QStringLiteral("SQLite event database the seeded configuration names (default DIR/events.db)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
+                                           QStringLiteral("Log connections and requests to stderr."));
+    parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption});
+    parser.process(app);
+
+    if (!parser.isSet(listenOption) || !parser.isSet(stateOption))
+        return fail(QStringLiteral("--listen HOST:PORT and --state DIR are required (see --help)"));
+    const auto listen = parseListen(parser.value(listenOption));
+    if (!listen)
+        return fail(QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
+    const QString stateDir = QDir(parser.value(stateOption)).absolutePath();
+    const QString eventDb = parser.isSet(eventDbOption)
+                                ? QDir(parser.value(eventDbOption)).absolutePath()
+                                : stateDir + QStringLiteral("/events.db");
+
+    QTextStream out(stdout);
+    BrokerState state(stateDir);
+    QString error;
+    if (!state.prepare(QStringLiteral("sqlite:") + eventDb, out, &error))
+        return fail(error);
+
+    Server server(state, parser.isSet(verboseOption));
+    if (!server.listen(listen->host, listen->port))
+        return fail(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), server.errorString()));
+    out << "listening on " << server.address() << Qt::endl;
+    return app.exec();
 }

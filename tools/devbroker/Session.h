@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Schedule.h"
+#include "StatementRunner.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace kestro::devbroker {
+
+class BrokerState;
+
+// One client connection: reads request lines, answers each with one response line. Owns its
+// socket and deletes itself when the client goes away. Schedule changes stay in this session
+// until applyChanges stores them; a session that ends without it leaves the stored schedule as
+// it was.
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(QTcpSocket* socket, BrokerState& state, bool verbose, QObject* parent = nullptr);
+
+private:
+    void readRequests();
+    void handleLine(const QByteArray& line);
+    QJsonObject dispatch(const QJsonObject& request);
+    QJsonObject logon(const QJsonObject& request);
+    QJsonObject runStatement(const QJsonObject& request);
+    QJsonObject invoke(const QJsonObject& request);
+    void respond(const QJsonObject& response);
+    // Answers a protocol error, ignores whatever else arrives and closes shortly after, so the
+    // client can still read the answer before the connection goes.
+    void closeAfterError(qint32 code, const QString& description);
+    void log(const QString& text) const;
+
+    QTcpSocket* m_socket;
+    BrokerState& m_state;
+    StatementRunner m_runner;
+    bool m_verbose;
+    QByteArray m_buffer;
+    qsizetype m_searchFrom = 0; // m_buffer holds no LF before this offset
+    bool m_loggedOn = false;
+    bool m_closing = false;
+    QString m_failureA;
+    QString m_failureB;
+    QHash<QString, Schedule> m_pending;
+};
+
+} // namespace kestro::devbroker
