@@ -176,6 +176,14 @@ int grant(const Arguments& args)
     const QString userId = requiredText(args.positional[1], "user id");
     const QString wanted = requiredText(args.positional[2], "interface name");
     const QString location = requiredText(args.positional[3], "location");
+    const auto server = args.options.find(QStringLiteral("--server"));
+    const auto port = args.options.find(QStringLiteral("--port"));
+    if (port != args.options.end()) {
+        bool numeric = false;
+        const int value = port->second.toInt(&numeric);
+        if (!numeric || value < 1 || value > 65535)
+            throw Failure(QStringLiteral("the port %1 is not a number from 1 to 65535").arg(port->second));
+    }
     if (location.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0)
         throw Failure(QStringLiteral("a right holds at one location, not at \"both\""));
     if (!db.findPasswordEntry(userId))
@@ -195,8 +203,6 @@ int grant(const Arguments& args)
     } else {
         say(QStringLiteral("%1 has the interface %2 at %3 already.").arg(userId, name, location));
     }
-    const auto server = args.options.find(QStringLiteral("--server"));
-    const auto port = args.options.find(QStringLiteral("--port"));
     if (server != args.options.end() || port != args.options.end()) {
         // An option left out keeps the value the right has.
         QString newServer, newPort;
@@ -209,13 +215,8 @@ int grant(const Arguments& args)
         }
         if (server != args.options.end())
             newServer = server->second;
-        if (port != args.options.end()) {
-            bool numeric = false;
-            const int value = port->second.toInt(&numeric);
-            if (!numeric || value < 1 || value > 65535)
-                throw Failure(QStringLiteral("the port %1 is not a number from 1 to 65535").arg(port->second));
+        if (port != args.options.end())
             newPort = port->second;
-        }
         db.saveBrokerDefaults(name, location, userId, newServer, newPort);
         say(QStringLiteral("Broker server \"%1\", port \"%2\".").arg(newServer, newPort));
     }
