@@ -289,6 +289,18 @@ void frmPeriodic::cmbScheme_Click()
     txtUnit->setEnabled(interval);
     UpDownUnit->setEnabled(interval);
     lblUnit->clear();
+    fitToContents();
+}
+
+void frmPeriodic::fitToContents()
+{
+    // A frame that appears needs room; the child window grows with it but never shrinks below
+    // what the operator made it.
+    layout()->activate();
+    QWidget* window = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize wanted = window->sizeHint().expandedTo(window->size());
+    if (wanted != window->size())
+        window->resize(wanted);
 }
 
 void frmPeriodic::cmbInterval_Click()

@@ -71,6 +71,7 @@ private:
     Opened openProcess(std::optional<broker::PeriodicProcess>& process, bool letEventsRun);
     bool processChosen() const;
     void pickerChanged();
+    void fitToContents();
     void build();
 };
 
