@@ -49,10 +49,10 @@ private:
     QString m_previous;
 };
 
-// Queues a hook that logs "op" in with the interface through the shown login window.
-inline void queueLogin(const QString& interfaceName, bool* shown = nullptr)
+// A hook that logs "op" in with the interface through the shown login window.
+inline gui::ModalHook loginHook(const QString& interfaceName, bool* shown = nullptr)
 {
-    gui::queueModalHook([interfaceName, shown](QDialog& dialog) {
+    return [interfaceName, shown](QDialog& dialog) {
         if (shown)
             *shown = dialog.objectName() == QLatin1String("frmLogin");
         auto* uid = dialog.findChild<QLineEdit*>(QStringLiteral("txtUid"));
@@ -65,7 +65,12 @@ inline void queueLogin(const QString& interfaceName, bool* shown = nullptr)
         list->setCurrentIndex(list->findText(interfaceName));
         QVERIFY2(list->currentIndex() >= 0, qPrintable(interfaceName));
         done->click();
-    });
+    };
+}
+
+inline void queueLogin(const QString& interfaceName, bool* shown = nullptr)
+{
+    gui::queueModalHook(loginHook(interfaceName, shown));
 }
 
 } // namespace kestro::test

@@ -56,7 +56,7 @@ std::optional<StatementResult> markedOutcome(const QString& statement, const Out
 StatementResult StatementRunner::run(const QString& statement)
 {
     if (statement.isEmpty())
-        return failed(QStringLiteral("Cannot run an empty statement"),
+        return failed(QStringLiteral("Cannot run \"\""),
                       QStringLiteral("the statement holds no script path"));
     const ScriptTree& tree = m_state.tree();
     if (const ProcessEntry* process = tree.process(statement))

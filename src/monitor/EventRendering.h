@@ -1,0 +1,43 @@
+#pragma once
+
+#include "monitor/EventCatalogue.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+
+namespace kestro::monitor {
+
+// The list's columns, in order: Id, Object Name, Date, Status, Key Information (or Data),
+// Error Type, Error Code, Error Description.
+inline constexpr int kEventColumnCount = 8;
+
+// Turns the rows of one result into the texts the event list shows. The column positions are
+// looked up once, from the result's record, when the renderer is made.
+class RowRenderer {
+public:
+    RowRenderer(RecordKind kind, const QSqlRecord& record);
+    // The eight texts of the query's current row.
+    QStringList render(const QSqlQuery& query) const;
+
+    // The status text of a record kind: the status value and whether it is null.
+    static QString statusText(RecordKind kind, const QVariant& value, bool isNull);
+
+private:
+    QString plain(const QSqlQuery& query, int index) const;
+    QString dateText(const QSqlQuery& query, int index) const;
+
+    RecordKind m_kind;
+    std::array<int, kEventColumnCount> m_index{};
+};
+
+// The workstation's general date-and-time form: the short date and the time with seconds.
+QString generalDateTime(const QDateTime& moment);
+// A date-time value as a date column answers it: a QDateTime, or text in the stored form.
+QDateTime toDateTime(const QVariant& value);
+
+} // namespace kestro::monitor

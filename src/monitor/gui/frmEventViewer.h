@@ -1,0 +1,125 @@
+#pragma once
+
+#include "monitor/EventCatalogue.h"
+#include "monitor/EventConnection.h"
+#include "monitor/EventResult.h"
+#include "monitor/Statement.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kestro::gui {
+
+// The child window "Event Viewer": the records of the event database that belong to the current
+// interface, a hundred to a page, with paging, sorting, refresh (F5), search, check and delete.
+// The window keeps one connection and one result while it is shown. Loading happens when it is
+// constructed.
+class frmEventViewer : public QWidget {
+    Q_OBJECT
+public:
+    // Where the event database's connection string comes from; the broker configuration by
+    // default. Tests put a fixed string here.
+    using ConnectionLookup = std::function<QString()>;
+    static void setConnectionLookup(ConnectionLookup lookup);
+
+    explicit frmEventViewer(QWidget* parent = nullptr);
+    ~frmEventViewer() override;
+
+    // Window state.
+    QString strInterface;
+    QString strPrevInterface;
+    monitor::Statement strQuery;
+    QString strConnString;
+    int iCurPage = 1;
+    int iPageCount = 0;
+    QPoint mousePosition; // where the mouse was last pressed over the list (viewport pixels)
+
+    // Seams for the record details and the notification mail.
+    QTreeWidget* eventList() const { return lstEvtViewer; }
+    // The checked rows, top to bottom.
+    QList<QTreeWidgetItem*> checkedRows() const;
+    QString selectedInterface() const { return strInterface; }
+    // The record kind behind delete, sort and details of the current view.
+    monitor::RecordKind recordKind() const { return monitor::actionKind(strInterface); }
+    struct HitTest {
+        bool onItem = false; // the point lies on a row
+        int row = -1;        // the row's position in the list
+        int subItem = -1;    // 0 = the Id column, 1..7 = the other columns
+    };
+    // Which row and column lie at a point of the list's viewport.
+    HitTest hitTestList(const QPoint& viewportPosition) const;
+    // Run by a double click on the fifth (column 4) or eighth (column 7) cell of a row whose cell
+    // has a text; the id is the row's text, trimmed. Nothing is done while unset.
+    std::function<void(const QString& id, int column)> showEventDetails;
+    // Run by the "Notification mail" button; nothing is done while unset.
+    std::function<void()> notificationMail;
+
+    // Handlers and routines.
+    void Form_Load();
+    void loadEvents(const QString& order);
+    void fillEventPage();
+    QString buildDefaultQuery() const;
+    void cmbInterfaces_Click();
+    void cmdSearch_Click();
+    void cmdFirst_Click();
+    void cmdPrev_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdRefresh_Click();
+    void Form_KeyDown(int keyCode);
+    void chkSelectAll_Click();
+    void cmdDelete_Click();
+    void lstEvtViewer_ColumnClick(int column);
+    void lstEvtViewer_DblClick();
+    void cmdNotifyMail_Click();
+    void cmdExit_Click();
+
+    // Whether the list sorts its rows itself, and by which column (-1: off).
+    int localSortColumn() const { return m_localSortColumn; }
+    bool sortDescending() const { return m_sortDescending; }
+    // The statement of the last load, with its order.
+    monitor::Statement openedStatement() const { return m_opened; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void setColumns();
+    void setPageButtonsEnabled(bool enabled);
+    void closeDatabase();
+    void applyLocalSort();
+
+    QLabel* lblHeader = nullptr;
+    QComboBox* cmbInterfaces = nullptr;
+    QTreeWidget* lstEvtViewer = nullptr;
+    QPushButton* cmdFirst = nullptr;
+    QPushButton* cmdPrev = nullptr;
+    QPushButton* cmdNext = nullptr;
+    QPushButton* cmdLast = nullptr;
+    QPushButton* cmdSearch = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QPushButton* cmdRefresh = nullptr;
+    QCheckBox* chkSelectAll = nullptr;
+    QPushButton* cmdNotifyMail = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+    monitor::EventConnection conEvents;
+    monitor::EventResult rsEvents;
+    monitor::Statement m_opened;
+    bool m_sortDescending = false;
+    int m_localSortColumn = -1;
+};
+
+} // namespace kestro::gui

@@ -1,0 +1,182 @@
+// The dev broker as a server: bad input of every kind leaves it serving, logon rules, several
+// clients at once.
+#include "WireClient.h"
+#include "support/DevBroker.h"
+#include "support/TestMain.h"
+
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace kestro::test;
+
+namespace {
+const QString resaxStart =
+    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
+constexpr qint64 refusedLogon = -2147352567;
+} // namespace
+
+class tst_protocol : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<DevBroker> m_broker;
+    quint16 port() const { return quint16(m_broker->port().toUInt()); }
+
+    // A fresh client that logs on and starts a process: the broker still works.
+    void verifyStillServing()
+    {
+        WireClient client(port());
+        QVERIFY(client.logon(m_broker->user(), m_broker->password()));
+        QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_broker = std::make_unique<DevBroker>();
+        QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("loggedOn");
+        QTest::addColumn<qint64>("code"); // 0: no response expected
+        QTest::addColumn<bool>("closes");
+
+        QTest::newRow("malformed JSON") << QByteArray("{\"op\": \"logon\",\n") << false << qint64(-2147024809) << true;
+        QTest::newRow("array, not an object") << QByteArray("[1, 2]\n") << true << qint64(-2147024809) << true;
+        QTest::newRow("bare text") << QByteArray("hello broker\n") << true << qint64(-2147024809) << true;
+        QTest::newRow("empty line") << QByteArray("\n") << true << qint64(-2147024809) << true;
+        QTest::newRow("binary bytes") << QByteArray("\x00\xff\xfe{\n", 5) << true << qint64(-2147024809) << true;
+        QTest::newRow("unknown op") << QByteArray("{\"op\":\"shutdown\"}\n") << true << qint64(-2147352570) << false;
+        QTest::newRow("op not a text") << QByteArray("{\"op\":42}\n") << true << qint64(-2147024809) << false;
+        QTest::newRow("statement not a text") << QByteArray("{\"op\":\"runStatement\",\"statement\":1}\n") << true << qint64(-2147024809) << false;
+        QTest::newRow("invoke args not an array") << QByteArray("{\"op\":\"invoke\",\"path\":\"x\",\"method\":\"isActive\",\"args\":{}}\n") << true << qint64(-2147352571) << false;
+        QTest::newRow("unknown op before logon") << QByteArray("{\"op\":\"shutdown\"}\n") << false << refusedLogon << false;
+        QTest::newRow("statement before logon") << QByteArray("{\"op\":\"runStatement\",\"statement\":\"x\"}\n") << false << refusedLogon << false;
+        QTest::newRow("directory before logon") << QByteArray("{\"op\":\"getDirectory\"}\n") << false << refusedLogon << false;
+        QTest::newRow("disconnect mid-request") << QByteArray("{\"op\":\"runStatement\",\"state") << true << qint64(0) << true;
+    }
+
+    void badInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, loggedOn);
+        QFETCH(qint64, code);
+        QFETCH(bool, closes);
+        {
+            WireClient client(port());
+            QVERIFY(client.connected());
+            if (loggedOn)
+                QVERIFY(client.logon(m_broker->user(), m_broker->password()));
+            QVERIFY(client.sendRaw(bytes));
+            if (code != 0) {
+                const auto response = client.response();
+                QVERIFY(response);
+                QCOMPARE(response->value(QStringLiteral("ok")).toBool(), false);
+                QCOMPARE(response->value(QStringLiteral("code")).toInteger(), code);
+                QVERIFY(!response->value(QStringLiteral("description")).toString().isEmpty());
+                if (closes)
+                    QVERIFY(client.closedByServer());
+                else
+                    QCOMPARE(client.answer(loggedOn ? resaxStart : QString()),
+                             loggedOn ? QStringLiteral("1") : QStringLiteral("<error %1>").arg(refusedLogon));
+            }
+            // closes without a response: the client goes away mid-request here.
+        }
+        verifyStillServing();
+    }
+
+    // A line over 64 MiB is refused and the connection closed once the limit is passed,
+    // without waiting for the end of the line.
+    void overlongLine()
+    {
+        {
+            WireClient client(port(), 30'000);
+            QVERIFY(client.logon(m_broker->user(), m_broker->password()));
+            const QByteArray chunk(1024 * 1024, 'x');
+            QVERIFY(client.sendRaw("{\"op\":\"runStatement\",\"statement\":\""));
+            for (int i = 0; i < 65; ++i)
+                QVERIFY(client.sendRaw(chunk));
+            const auto response = client.response();
+            QVERIFY(response);
+            QCOMPARE(response->value(QStringLiteral("code")).toInteger(), qint64(-2147024809));
+            QVERIFY(client.closedByServer());
+        }
+        verifyStillServing();
+    }
+
+    // A line just under the limit is an ordinary request.
+    void longLineWithinLimit()
+    {
+        WireClient client(port(), 30'000);
+        QVERIFY(client.logon(m_broker->user(), m_broker->password()));
+        const QString statement = QStringLiteral("\\CRVNowhere\\") + QString(60 * 1024 * 1024, QLatin1Char('y'));
+        QCOMPARE(client.answer(statement), QStringLiteral("0"));
+        QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
+    }
+
+    void logon_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("right") << QString() << QString() << true;
+        QTest::newRow("wrong password") << QString() << QStringLiteral("guess") << false;
+        QTest::newRow("empty password") << QString() << QStringLiteral("") << false;
+        QTest::newRow("password with a blank") << QString() << QStringLiteral("+ ") << false;
+        QTest::newRow("other user") << QStringLiteral("ADMIN") << QString() << false;
+        QTest::newRow("user in lower case") << QStringLiteral("superuser") << QString() << false;
+    }
+
+    void logon()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        if (user.isEmpty())
+            user = m_broker->user();
+        if (password.isNull())
+            password = m_broker->password();
+        else if (password == QLatin1String("+ "))
+            password = m_broker->password() + QLatin1Char(' ');
+        WireClient client(port());
+        const auto response = client.call({{QStringLiteral("op"), QStringLiteral("logon")},
+                                           {QStringLiteral("user"), user},
+                                           {QStringLiteral("password"), password},
+                                           {QStringLiteral("extra"), QString()}});
+        QVERIFY(response);
+        QCOMPARE(response->value(QStringLiteral("ok")).toBool(), accepted);
+        if (!accepted)
+            QCOMPARE(response->value(QStringLiteral("code")).toInteger(), refusedLogon);
+        // After a refusal nothing else is served on that connection.
+        QCOMPARE(client.answer(resaxStart),
+                 accepted ? QStringLiteral("1") : QStringLiteral("<error %1>").arg(refusedLogon));
+    }
+
+    void severalClientsAtOnce()
+    {
+        std::vector<std::unique_ptr<WireClient>> clients;
+        for (int i = 0; i < 6; ++i) {
+            clients.push_back(std::make_unique<WireClient>(port()));
+            QVERIFY(clients.back()->connected());
+        }
+        // One client holds a half-sent request the whole time; the others are served regardless.
+        QVERIFY(clients[0]->sendRaw("{\"op\":\"log"));
+        for (std::size_t i = 1; i < clients.size(); ++i)
+            QVERIFY(clients[i]->logon(m_broker->user(), m_broker->password()));
+        for (int round = 0; round < 3; ++round)
+            for (std::size_t i = clients.size() - 1; i >= 1; --i)
+                QCOMPARE(clients[i]->answer(resaxStart), QStringLiteral("1"));
+        QVERIFY(clients[0]->sendRaw("on\",\"user\":\"x\",\"password\":\"y\"}\n"));
+        const auto late = clients[0]->response();
+        QVERIFY(late);
+        QCOMPARE(late->value(QStringLiteral("code")).toInteger(), refusedLogon);
+    }
+};
+
+KESTRO_TEST_MAIN(tst_protocol)
+#include "tst_protocol.moc"

@@ -1,0 +1,452 @@
+#include "Backends.h"
+#include "monitor/EventCatalogue.h"
+#include "monitor/EventRendering.h"
+#include "monitor/EventResult.h"
+#include "monitor/EventSchema.h"
+#include "shell/Failure.h"
+#include "support/TestMain.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+using namespace kestro;
+using namespace kestro::monitor;
+using kestro::test::backendNames;
+
+namespace {
+
+const QDate kDay(2026, 12, 17);
+
+QStringList idsOf(const QList<QStringList>& rows)
+{
+    QStringList ids;
+    for (const QStringList& row : rows)
+        ids << row.value(0);
+    return ids;
+}
+
+QStringList idRange(int from, int to)
+{
+    QStringList ids;
+    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1)
+        ids << QString::number(id);
+    return ids;
+}
+
+} // namespace
+
+class tst_eventstore : public QObject {
+    Q_OBJECT
+    test::Backends m_backends;
+
+private Q_SLOTS:
+    void defaultStatement_data();
+    void defaultStatement();
+    void deleteAndDetailsStatements();
+    void schemaFilesShipped_data();
+    void schemaFilesShipped();
+    void missingSqliteFileIsNotCreated();
+
+    void rendering_data() { addBackends(); }
+    void rendering();
+    void defaultStatementsAndOrdersRun_data() { addBackends(); }
+    void defaultStatementsAndOrdersRun();
+    void paging_data() { addBackends(); }
+    void paging();
+    void deleteInOneTransaction_data() { addBackends(); }
+    void deleteInOneTransaction();
+    void badStatementFails_data() { addBackends(); }
+    void badStatementFails();
+
+private:
+    static void addBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString& name : backendNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+};
+
+void tst_eventstore::defaultStatement_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("opened"); // with the default order
+    QTest::addColumn<int>("kind");
+
+    const QString log = QStringLiteral(
+        "select Event_id,Interface_name,Object_name,Event_date,Event_status,Error_type,Error_code,"
+        "Key_information,Error_description from EVENT_LOG_TABLE where Interface_name = '");
+    const QString upload = QStringLiteral(
+        "select Upload_Id,Interface_name,Object_Name,Data_sent,Data_received,Status, Error_status, "
+        "Error_Description,Error_Type,Data,Response,Error_Code from UPLOAD_TABLE where ");
+    const QString download = QStringLiteral(
+        "select Download_Id,Interface_name,Object_Name,Data_sent,Data_received,Status,"
+        "Error_Status,Error_description,Error_Type,Data,Response,Error_code from DOWNLOAD_TABLE "
+        "where ");
+    const int ev = int(RecordKind::EventLog), up = int(RecordKind::Upload),
+              down = int(RecordKind::Download), none = int(RecordKind::None);
+
+    QTest::newRow("Twin") << "Twin" << log + "TWIN' " << log + "TWIN'  order by Event_id desc"
+                          << ev;
+    QTest::newRow("RESAX") << "RESAX" << log + "RESAX' " << log + "RESAX'  order by Event_id desc"
+                           << ev;
+    QTest::newRow("lon") << "lon" << log + "LON' " << log + "LON'  order by Event_id desc" << ev;
+    QTest::newRow("epos") << "EPOS" << log + "EPOS' " << log + "EPOS'  order by Event_id desc"
+                          << ev;
+    QTest::newRow("alcoa") << "alcoa" << log + "ALCOA' " << log + "ALCOA'  order by Event_id desc"
+                           << ev;
+    QTest::newRow("produktguiden keeps its case")
+        << "ProduktGuiden" << log + "ProduktGuiden' "
+        << log + "ProduktGuiden'  order by Event_id desc" << ev;
+    QTest::newRow("trailing blank is no name") << "Resax " << QString() << QString() << none;
+    QTest::newRow("fidaware upload")
+        << "Fidaware Upload" << upload + "Interface_name in ('FIDAWARE','CAPS')"
+        << upload + "Interface_name in ('FIDAWARE','CAPS') order by Upload_Id desc" << up;
+    QTest::newRow("escon upload has no order")
+        << "escon upload" << upload + "Interface_name = 'ESCON'"
+        << upload + "Interface_name = 'ESCON'" << up;
+    QTest::newRow("fidaware download")
+        << "Fidaware Download" << download + "Interface_name in ('FIDAWARE','CAPS')"
+        << download + "Interface_name in ('FIDAWARE','CAPS') order by Download_Id desc" << down;
+    QTest::newRow("escon download")
+        << "Escon Download" << download + "Interface_name ='ESCON'"
+        << download + "Interface_name ='ESCON' order by Download_Id desc" << down;
+    QTest::newRow("WMS Upload is the fidaware upload")
+        << "WMS Upload" << upload + "Interface_name in ('FIDAWARE','CAPS')"
+        << upload + "Interface_name in ('FIDAWARE','CAPS') order by Upload_Id desc" << up;
+    QTest::newRow("WMS Download is the fidaware download")
+        << "WMS Download" << download + "Interface_name in ('FIDAWARE','CAPS')"
+        << download + "Interface_name in ('FIDAWARE','CAPS') order by Download_Id desc" << down;
+    QTest::newRow("ediman") << "ediman" << QString() << QString() << none;
+    QTest::newRow("empty") << "" << QString() << QString() << none;
+}
+
+void tst_eventstore::defaultStatement()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, statement);
+    QFETCH(QString, opened);
+    QFETCH(int, kind);
+    QCOMPARE(buildDefaultQuery(selected), statement);
+    QCOMPARE(int(listKind(selected)), kind);
+    // Delete, sort and details use the kind the list shows (alcoa included).
+    QCOMPARE(int(actionKind(selected)), kind);
+    if (!statement.isEmpty()) {
+        QCOMPARE(orderedStatement({statement, {}}, QString(), selected).text, opened);
+        QCOMPARE(orderedStatement({statement, {42}}, QStringLiteral("Data_sent desc"), selected),
+                 (Statement{statement + " order by Data_sent desc", {42}}));
+    }
+}
+
+void tst_eventstore::deleteAndDetailsStatements()
+{
+    QCOMPARE(deleteStatement(RecordKind::Upload, {"12", "15", "20"}),
+             QStringLiteral("delete from UPLOAD_TABLE where Upload_Id in (12,15,20)"));
+    QCOMPARE(deleteStatement(RecordKind::EventLog, {"7"}),
+             QStringLiteral("delete from EVENT_LOG_TABLE where Event_id in (7)"));
+    QCOMPARE(deleteStatement(RecordKind::Download, {"1", "2"}),
+             QStringLiteral("delete from DOWNLOAD_TABLE where Download_Id in (1,2)"));
+    QCOMPARE(deleteStatement(RecordKind::None, {"1"}), QString());
+    // A row text that is no record number never reaches the statement.
+    QCOMPARE(deleteStatement(RecordKind::Upload, {"12", "1) or (1=1"}), QString());
+
+    QCOMPARE(detailsStatement(RecordKind::EventLog, DetailField::KeyInformation, "5"),
+             QStringLiteral("select Key_information from EVENT_LOG_TABLE where Event_id = 5"));
+    QCOMPARE(detailsStatement(RecordKind::Upload, DetailField::Data, "5"),
+             QStringLiteral("select Data from UPLOAD_TABLE where Upload_Id = 5"));
+    QCOMPARE(detailsStatement(RecordKind::Upload, DetailField::Response, "5"),
+             QStringLiteral("select Response from UPLOAD_TABLE where Upload_Id = 5"));
+    QCOMPARE(detailsStatement(RecordKind::Download, DetailField::Data, "5"),
+             QStringLiteral("select Data from DOWNLOAD_TABLE where Download_Id = 5"));
+    QCOMPARE(detailsStatement(RecordKind::Download, DetailField::Response, "5"),
+             QStringLiteral("select Response from DOWNLOAD_TABLE where Download_Id = 5"));
+    QCOMPARE(detailsStatement(RecordKind::Download, DetailField::KeyInformation, "5"), QString());
+    QCOMPARE(detailsStatement(RecordKind::Upload, DetailField::Data, "5 or 1=1"), QString());
+}
+
+void tst_eventstore::schemaFilesShipped_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sqlite") << int(Dialect::SQLite) << "sqlite.sql";
+    QTest::newRow("postgresql") << int(Dialect::PostgreSQL) << "postgresql.sql";
+    QTest::newRow("sqlserver") << int(Dialect::SqlServer) << "sqlserver.sql";
+}
+
+void tst_eventstore::schemaFilesShipped()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, file);
+    QFile shipped(QStringLiteral(KESTRO_SOURCE_DIR "/src/monitor/schema/") + file);
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(eventSchemaScript(Dialect(dialect)), QString::fromUtf8(shipped.readAll()));
+    const QStringList statements = eventSchemaStatements(Dialect(dialect));
+    QCOMPARE(statements.size(), 11); // three tables, eight indexes
+    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 8);
+}
+
+void tst_eventstore::missingSqliteFileIsNotCreated()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.db"));
+    EventConnection connection;
+    QVERIFY_THROWS_EXCEPTION(Failure, connection.open(QStringLiteral("sqlite:") + path));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_eventstore::rendering()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    const QDateTime at(kDay, QTime(10, 40, 5));
+    const QVariant null;
+    auto event = [&](int id, const QVariant& status, const QVariant& type,
+                     const QVariant& date) {
+        db->insert("EVENT_LOG_TABLE", {{"Event_id", id},
+                                       {"Interface_name", "TWIN"},
+                                       {"Object_name", "Voucher"},
+                                       {"Event_date", date},
+                                       {"Event_status", status},
+                                       {"Error_type", type},
+                                       {"Error_code", null},
+                                       {"Key_information", "  <Key>1</Key> "},
+                                       {"Error_description", " Failed "}});
+    };
+    event(1, 0, "", at);
+    event(2, 3, null, null);
+    event(3, null, " Type ", at);
+    auto upload = [&](int id, const QVariant& status) {
+        db->insert("UPLOAD_TABLE", {{"Upload_Id", id},
+                                    {"Interface_name", "FIDAWARE"},
+                                    {"Object_Name", " Receipts "},
+                                    {"Data_received", at},
+                                    {"Status", status},
+                                    {"Error_status", 0},
+                                    {"Data", "<Receipt/>"},
+                                    {"Error_Type", null},
+                                    {"Error_Code", ""},
+                                    {"Error_Description", null}});
+    };
+    upload(1, " P ");
+    upload(2, "o");
+    upload(3, "E");
+    upload(4, "i");
+    upload(5, "x");
+    upload(6, null);
+    auto download = [&](int id, const QVariant& status) {
+        db->insert("DOWNLOAD_TABLE", {{"Download_Id", id},
+                                      {"Interface_name", "ESCON"},
+                                      {"Object_Name", null},
+                                      {"Data_sent", at},
+                                      {"Error_Status", status},
+                                      {"Data", null}});
+    };
+    download(1, null);
+    download(2, 0);
+    download(3, 2);
+
+    const QString shown = generalDateTime(at);
+    QVERIFY(shown.contains(QStringLiteral("05"))); // seconds are shown
+    struct Case {
+        const char* view;
+        QList<QStringList> rows;
+    };
+    const QList<Case> cases = {
+        {"twin",
+         {{"3", "TWIN", shown, "Error", "<Key>1</Key>", "Type", "-", "Failed"},
+          {"2", "TWIN", "-", "Error", "<Key>1</Key>", "-", "-", "Failed"},
+          {"1", "TWIN", shown, "Success", "<Key>1</Key>", "", "-", "Failed"}}},
+        {"fidaware upload",
+         {{"6", "Receipts", shown, "-", "<Receipt/>", "-", "", "-"},
+          {"5", "Receipts", shown, "-", "<Receipt/>", "-", "", "-"},
+          {"4", "Receipts", shown, "In Process", "<Receipt/>", "-", "", "-"},
+          {"3", "Receipts", shown, "Error", "<Receipt/>", "-", "", "-"},
+          {"2", "Receipts", shown, "Open", "<Receipt/>", "-", "", "-"},
+          {"1", "Receipts", shown, "Success", "<Receipt/>", "-", "", "-"}}},
+        {"escon download",
+         {{"3", "-", shown, "Error", "-", "-", "-", "-"},
+          {"2", "-", shown, "Success", "-", "-", "-", "-"},
+          {"1", "-", shown, "-", "-", "-", "-", "-"}}},
+    };
+    for (const Case& c : cases) {
+        EventResult result;
+        result.open(db->connection(), {buildDefaultQuery(c.view), {}}, defaultOrder(c.view),
+                    listKind(c.view));
+        QCOMPARE(result.recordCount(), int(c.rows.size()));
+        const QList<QStringList> rows = result.page(1);
+        for (int i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i], c.rows.value(i));
+        QCOMPARE(rows.size(), c.rows.size());
+    }
+}
+
+void tst_eventstore::defaultStatementsAndOrdersRun()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    // Ids rise while the dates fall, so id and date orders give opposite lists.
+    for (int id = 1; id <= 3; ++id) {
+        const QDateTime at = QDateTime(kDay, QTime(12, 0)).addSecs(-60 * id);
+        int n = 0;
+        for (const char* name : {"RESAX", "LON", "EPOS", "TWIN", "ALCOA", "ProduktGuiden"})
+            db->insert("EVENT_LOG_TABLE", {{"Event_id", id * 10 + ++n},
+                                           {"Interface_name", name},
+                                           {"Event_date", at.addSecs(-n)},
+                                           {"Event_status", 0}});
+        n = 0;
+        for (const char* name : {"FIDAWARE", "CAPS", "ESCON"}) {
+            const int key = id * 10 + ++n;
+            const QDateTime when = at.addSecs(-2 * n);
+            db->insert("UPLOAD_TABLE", {{"Upload_Id", key},
+                                        {"Interface_name", name},
+                                        {"Data_received", when},
+                                        {"Data_sent", when.addSecs(-1)},
+                                        {"Status", "p"}});
+            db->insert("DOWNLOAD_TABLE", {{"Download_Id", key},
+                                          {"Interface_name", name},
+                                          {"Data_sent", when},
+                                          {"Data_received", when.addSecs(1)},
+                                          {"Error_Status", 0}});
+        }
+    }
+    struct Case {
+        const char* view;
+        QStringList defaultIds; // by the default order
+        const char* idDesc;
+        const char* idAsc;
+        const char* dateDesc;
+        const char* dateAsc;
+    };
+    const QList<Case> cases = {
+        {"RESAX", {"31", "21", "11"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"LON", {"32", "22", "12"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"EPOS", {"33", "23", "13"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"TWIN", {"34", "24", "14"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"alcoa", {"35", "25", "15"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"ProduktGuiden", {"36", "26", "16"}, "Event_id desc", "Event_id asc", "Event_date desc",
+         "Event_date"},
+        {"Fidaware Upload", {"32", "31", "22", "21", "12", "11"}, "Upload_Id desc", "Upload_Id asc",
+         "Data_received desc", "Data_received"},
+        {"Fidaware Download", {"32", "31", "22", "21", "12", "11"}, "Download_Id desc",
+         "Download_Id asc", "Data_sent desc", "Data_sent"},
+        {"Escon Download", {"33", "23", "13"}, "Download_Id desc", "Download_Id asc",
+         "Data_sent desc", "Data_sent"},
+    };
+    for (const Case& c : cases) {
+        const QString view = QString::fromLatin1(c.view);
+        const RecordKind kind = listKind(view);
+        QCOMPARE(idOrder(kind, true), QString::fromLatin1(c.idDesc));
+        QCOMPARE(idOrder(kind, false), QString::fromLatin1(c.idAsc));
+        QCOMPARE(dateOrder(kind, true), QString::fromLatin1(c.dateDesc));
+        QCOMPARE(dateOrder(kind, false), QString::fromLatin1(c.dateAsc));
+        QStringList ascending = c.defaultIds;
+        std::reverse(ascending.begin(), ascending.end());
+        const Statement base{buildDefaultQuery(view), {}};
+        const QList<std::pair<QString, QStringList>> orders = {
+            {defaultOrder(view), c.defaultIds},  {idOrder(kind, true), c.defaultIds},
+            {idOrder(kind, false), ascending},   {dateOrder(kind, true), ascending},
+            {dateOrder(kind, false), c.defaultIds}};
+        for (const auto& [order, expected] : orders) {
+            EventResult result;
+            result.open(db->connection(), base, order, kind);
+            QCOMPARE(idsOf(result.page(1)), expected);
+        }
+    }
+    // The upload view of ESCON is listed in the table's own order, without an order clause.
+    EventResult escon;
+    escon.open(db->connection(), {buildDefaultQuery("escon upload"), {}},
+               defaultOrder("escon upload"), RecordKind::Upload);
+    QStringList ids = idsOf(escon.page(1));
+    ids.sort();
+    QCOMPARE(ids, QStringList({"13", "23", "33"}));
+}
+
+void tst_eventstore::paging()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillUploads(1, 250, "FIDAWARE", kDay);
+    // Equal dates: pages cut by date must still neither repeat nor skip a record.
+    db->exec("update UPLOAD_TABLE set Data_sent = Data_received");
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id > 100",
+             {QDateTime(kDay, QTime(9, 0))});
+
+    const Statement base{buildDefaultQuery("Fidaware Upload"), {}};
+    EventResult result;
+    result.open(db->connection(), base, defaultOrder("Fidaware Upload"), RecordKind::Upload);
+    QCOMPARE(result.recordCount(), 250);
+    QCOMPARE(result.pageCount(), 3);
+    QCOMPARE(idsOf(result.page(1)), idRange(250, 151));
+    QCOMPARE(idsOf(result.page(2)), idRange(150, 51));
+    QCOMPARE(idsOf(result.page(3)), idRange(50, 1));
+    QVERIFY(result.page(0).isEmpty());
+    QVERIFY(result.page(4).isEmpty());
+
+    for (const QString& order : {QStringLiteral("Data_received"), QStringLiteral("Data_received desc")}) {
+        result.open(db->connection(), base, order, RecordKind::Upload);
+        QStringList all;
+        for (int page = 1; page <= result.pageCount(); ++page)
+            all += idsOf(result.page(page));
+        QCOMPARE(all.size(), 250);
+        QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 250);
+        // The first hundred records are the early ones, whichever way they tie.
+        const QStringList early = order.endsWith(u"desc") ? all.mid(150) : all.mid(0, 100);
+        for (const QString& id : early)
+            QVERIFY2(id.toInt() <= 100, qPrintable(order + ": " + id));
+    }
+
+    // An empty view has no pages.
+    result.open(db->connection(), {buildDefaultQuery("Escon Download"), {}}, "Download_Id desc",
+                RecordKind::Download);
+    QCOMPARE(result.recordCount(), 0);
+    QCOMPARE(result.pageCount(), 0);
+    QVERIFY(result.page(1).isEmpty());
+}
+
+void tst_eventstore::deleteInOneTransaction()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillUploads(1, 25, "FIDAWARE", kDay);
+    const Statement remove{deleteStatement(RecordKind::Upload, {"12", "15", "20"}), {}};
+
+    // Rolled back: nothing is gone.
+    EventConnection connection;
+    connection.open(db->connectionString());
+    connection.beginTransaction();
+    QCOMPARE(connection.execute(remove), 3);
+    connection.rollback();
+    QCOMPARE(db->count("UPLOAD_TABLE"), 25);
+
+    // Left open when the connection closes: discarded.
+    connection.beginTransaction();
+    connection.execute(remove);
+    connection.close();
+    QCOMPARE(db->count("UPLOAD_TABLE"), 25);
+
+    connection.open(db->connectionString());
+    connection.beginTransaction();
+    connection.execute(remove);
+    connection.commit();
+    QCOMPARE(db->count("UPLOAD_TABLE"), 22);
+    QCOMPARE(db->count("UPLOAD_TABLE", "Upload_Id in (12,15,20)"), 0);
+}
+
+void tst_eventstore::badStatementFails()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    EventResult result;
+    try {
+        result.open(db->connection(), {"select Upload_Id from NO_SUCH_TABLE", {}}, QString(),
+                    RecordKind::Upload);
+        QFAIL("a statement on a missing table opened");
+    } catch (const Failure& failure) {
+        QVERIFY(!failure.description().isEmpty());
+    }
+    QVERIFY(!result.isOpen());
+}
+
+KESTRO_TEST_MAIN(tst_eventstore)
+#include "tst_eventstore.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace kestro::test {
+
+// A private PostgreSQL 15 server for one test program: initdb and pg_ctl in a temporary folder,
+// listening on a free loopback port, with one database "events" and a password login. Run as
+// the "postgres" account when the tests run as root. Stopped and removed on destruction.
+class PostgresServer {
+public:
+    PostgresServer();
+    ~PostgresServer();
+    PostgresServer(const PostgresServer&) = delete;
+    PostgresServer& operator=(const PostgresServer&) = delete;
+
+    bool isRunning() const { return m_running; }
+    QString errorText() const { return m_error; }
+    quint16 port() const { return m_port; }
+    QString user() const { return QStringLiteral("kestro"); }
+    QString database() const { return QStringLiteral("events"); }
+    // The ODBC connection string of the events database through psqlODBC.
+    QString odbcConnectionString() const;
+
+    void stop();
+
+private:
+    bool start();
+    // Runs a server program (as postgres when root); answers whether it exited with 0.
+    bool run(const QString& program, const QStringList& arguments, int timeoutMs);
+
+    QTemporaryDir m_dir;
+    QString m_password;
+    quint16 m_port = 0;
+    bool m_running = false;
+    QString m_error;
+};
+
+} // namespace kestro::test
