@@ -72,6 +72,11 @@ public:
 
     QSqlQuery run(const QString& sql, std::initializer_list<QVariant> values) const
     {
+        return run(sql, QList<QVariant>(values));
+    }
+
+    QSqlQuery run(const QString& sql, const QList<QVariant>& values) const
+    {
         QSqlQuery query(db());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
@@ -165,6 +170,13 @@ void UserDatabase::insertUser(const QString& userId, const QString& entry) const
     s.run(QStringLiteral("insert into users (userid, password) values (?, ?)"), {userId, entry});
 }
 
+void UserDatabase::insertInterface(const QString& interfaceName, const QString& location) const
+{
+    Session s(m_target);
+    s.run(QStringLiteral("insert into interfaces (Interfacename, location) values (?, ?)"),
+          {interfaceName, location});
+}
+
 QStringList UserDatabase::listUsersAtLocation(const QString& location) const
 {
     Session s(m_target);
@@ -242,16 +254,35 @@ void UserDatabase::saveBrokerDefaults(const QString& interfaceName, const QStrin
                                       const QString& port) const
 {
     Session s(m_target);
-    // Only the first matching row, as the relation is meant to be unique.
-    QSqlQuery q = s.run(QStringLiteral("select rowid from UsersByInterfaces where InterfaceName = ? "
-                                       "and Location = ? and userId = ?"),
+    // Only the first matching row is written. Without a row id that every driver knows, the row
+    // is named by all of its values: rows identical to it cannot be told apart and get the same
+    // values, a duplicate that differs keeps its own.
+    QSqlQuery q = s.run(QStringLiteral("select Default_server, Default_port from UsersByInterfaces "
+                                       "where InterfaceName = ? and Location = ? and userId = ?"),
                         {interfaceName, location, userId});
-    if (!q.next())
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            throw DatabaseError(q.lastError().text());
         return;
-    const QVariant row = q.value(0);
+    }
+    const QVariant oldServer = q.value(0);
+    const QVariant oldPort = q.value(1);
     q.finish();
-    s.run(QStringLiteral("update UsersByInterfaces set Default_server = ?, Default_port = ? where rowid = ?"),
-          {server, port, row});
+
+    QString sql = QStringLiteral("update UsersByInterfaces set Default_server = ?, Default_port = ? "
+                                 "where InterfaceName = ? and Location = ? and userId = ?");
+    QList<QVariant> values{server, port, interfaceName, location, userId};
+    const auto matchValue = [&](const char* column, const QVariant& value) {
+        if (value.isNull()) {
+            sql += QStringLiteral(" and %1 is null").arg(QLatin1String(column));
+        } else {
+            sql += QStringLiteral(" and %1 = ?").arg(QLatin1String(column));
+            values.append(value);
+        }
+    };
+    matchValue("Default_server", oldServer);
+    matchValue("Default_port", oldPort);
+    s.run(sql, values);
 }
 
 } // namespace kestro::access

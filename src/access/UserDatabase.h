@@ -52,6 +52,9 @@ public:
                             const QString& userId, const QString& server,
                             const QString& port) const;
 
+    // For the installer's tool only: the console itself never adds interfaces.
+    void insertInterface(const QString& interfaceName, const QString& location) const;
+
 private:
     QString m_target;
 };

@@ -3,6 +3,7 @@
 #include "shell/ApplicationState.h"
 #include "shell/gui/WidgetPrompter.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TempUserDb.h"
 #include "support/TestMain.h"
 
 #include <QLineEdit>
@@ -90,6 +91,29 @@ private Q_SLOTS:
         QCOMPARE(appState().brokerUserId, QStringLiteral("SU"));
         QCOMPARE(appState().brokerServer, QStringLiteral("host"));
         QCOMPARE(appState().brokerPort, QString());
+    }
+
+    void doneRemembersServerAndPortForTheUser()
+    {
+        test::TempUserDb users;
+        users.addUser(QStringLiteral("op"), QStringLiteral("secret1"));
+        users.grant(QStringLiteral("op"), QStringLiteral("fidaware"), QStringLiteral("Sweden"));
+        users.grant(QStringLiteral("op"), QStringLiteral("escon"), QStringLiteral("Sweden"));
+        appState().userId = QStringLiteral("op");
+        appState().interfaceName = QStringLiteral("fidaware");
+        appState().location = QStringLiteral("Sweden");
+        test::ScriptedPrompter prompts;
+        gui::queueModalHook([](QDialog& dialog) {
+            box(dialog, "txtPwd")->setText(QStringLiteral("pw"));
+            box(dialog, "txtServer")->setText(QStringLiteral(" broker7 "));
+            click(dialog, "cmdDone");
+        });
+        QVERIFY(frmLoginParams::run());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(users.rows(QStringLiteral("select Interfacename, Default_server, Default_port from "
+                                           "UsersByInterfaces order by Interfacename")),
+                 (QStringList{QStringLiteral("escon|<null>|<null>"),
+                              QStringLiteral("fidaware|broker7|7251")}));
     }
 
     void cancelKeepsTheState()

@@ -26,7 +26,7 @@ std::optional<QString> ScriptedPrompter::input(const QString& prompt, const QStr
     inputPrompts.append(prompt);
     if (inputs.empty())
         return std::nullopt;
-    auto text = inputs.front();
+    std::optional<QString> text = std::move(inputs.front());
     inputs.pop_front();
     return text;
 }

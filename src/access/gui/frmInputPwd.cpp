@@ -1,0 +1,45 @@
+#include "access/gui/frmInputPwd.h"
+
+#include "access/gui/Controls.h"
+#include "shell/gui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+using namespace controls;
+
+frmInputPwd::frmInputPwd(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmInputPwd"));
+    setWindowTitle(QStringLiteral("Password"));
+    txtPwd = textBox(this, "txtPwd", 9, true);
+    cmdSet = button(this, "cmdSet", QStringLiteral("Set"));
+    cmdSet->setDefault(true);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(label(this, "Label2", QStringLiteral("Password")));
+    row->addWidget(txtPwd);
+    row->addWidget(cmdSet);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label(this, "Label1", QStringLiteral("Please enter the password for new user")));
+    layout->addLayout(row);
+
+    connect(cmdSet, &QPushButton::clicked, this, &frmInputPwd::cmdSet_Click);
+}
+
+QString frmInputPwd::ask()
+{
+    frmInputPwd window(mainWindow());
+    showModal(window);
+    return window.enteredPassword;
+}
+
+void frmInputPwd::cmdSet_Click()
+{
+    enteredPassword = txtPwd->text().trimmed();
+    accept();
+}
+
+} // namespace kestro::gui

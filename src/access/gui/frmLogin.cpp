@@ -1,0 +1,304 @@
+#include "access/gui/frmLogin.h"
+
+#include "access/PasswordHasher.h"
+#include "access/UserDatabase.h"
+#include "access/gui/Controls.h"
+#include "access/gui/ProgramExit.h"
+#include "shell/ApplicationState.h"
+#include "shell/BuildSettings.h"
+#include "shell/Prompter.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestro::gui {
+
+using namespace controls;
+using access::PasswordHasher;
+using access::UserDatabase;
+
+namespace {
+constexpr int boxLength = 50;
+constexpr int minimumPasswordLength = 6;
+} // namespace
+
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+
+    txtUid = textBox(this, "txtUid", boxLength);
+    txtPwd = textBox(this, "txtPwd", boxLength, true);
+    cmbInterface = new QComboBox(this);
+    cmbInterface->setObjectName(QStringLiteral("cmbInterface"));
+    cmbInterface->setEditable(false);
+    cmdDone = button(this, "cmdDone", QStringLiteral("OK"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
+    cmdChangePwd = button(this, "cmdChangePwd", QStringLiteral("Change Password"));
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(label(this, "lblUid", QStringLiteral("User Id")), 0, 0);
+    fields->addWidget(txtUid, 0, 1);
+    fields->addWidget(label(this, "lblPassword", QStringLiteral("Password")), 1, 0);
+    fields->addWidget(txtPwd, 1, 1);
+    fields->addWidget(label(this, "Label2", QStringLiteral("Interface")), 2, 0);
+    fields->addWidget(cmbInterface, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdDone);
+    buttons->addWidget(cmdCancel);
+    buttons->addStretch();
+    buttons->addWidget(cmdChangePwd);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(label(this, "Label1", QStringLiteral("Enter the User Id and Password")));
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+
+    // The change-password panel lies over the login fields while it is shown.
+    frChangePwd = new QFrame(this);
+    frChangePwd->setObjectName(QStringLiteral("frChangePwd"));
+    frChangePwd->setFrameShape(QFrame::StyledPanel);
+    frChangePwd->setAutoFillBackground(true);
+    txtOldPwd = textBox(frChangePwd, "txtOldPwd", boxLength, true);
+    txtNewPwd = textBox(frChangePwd, "txtNewPwd", boxLength, true);
+    txtConfirmPwd = textBox(frChangePwd, "txtConfirmPwd", boxLength, true);
+    cmdChange = button(frChangePwd, "cmdChange", QStringLiteral("Change"));
+    cmdPwdCancel = button(frChangePwd, "cmdPwdCancel", QStringLiteral("Cancel"));
+    auto* changeFields = new QGridLayout;
+    changeFields->addWidget(label(frChangePwd, "Label4", QStringLiteral("Old Password")), 0, 0);
+    changeFields->addWidget(txtOldPwd, 0, 1);
+    changeFields->addWidget(label(frChangePwd, "Label3", QStringLiteral("New Password")), 1, 0);
+    changeFields->addWidget(txtNewPwd, 1, 1);
+    changeFields->addWidget(label(frChangePwd, "Label5", QStringLiteral("Confirm Password")), 2, 0);
+    changeFields->addWidget(txtConfirmPwd, 2, 1);
+    auto* changeButtons = new QHBoxLayout;
+    changeButtons->addStretch();
+    changeButtons->addWidget(cmdChange);
+    changeButtons->addWidget(cmdPwdCancel);
+    auto* changeLayout = new QVBoxLayout(frChangePwd);
+    changeLayout->addWidget(label(frChangePwd, "Label6", QStringLiteral("Change Password")));
+    changeLayout->addLayout(changeFields);
+    changeLayout->addLayout(changeButtons);
+    frChangePwd->hide();
+
+    setTabOrder(txtUid, txtPwd);
+    setTabOrder(txtPwd, cmbInterface);
+    setTabOrder(cmbInterface, cmdDone);
+    setTabOrder(cmdDone, cmdCancel);
+    setTabOrder(cmdCancel, cmdChangePwd);
+    setTabOrder(cmdChangePwd, txtOldPwd);
+    setTabOrder(txtOldPwd, txtNewPwd);
+    setTabOrder(txtNewPwd, txtConfirmPwd);
+    setTabOrder(txtConfirmPwd, cmdChange);
+    setTabOrder(cmdChange, cmdPwdCancel);
+    cmdDone->setDefault(true);
+
+    connect(txtUid, &QLineEdit::textChanged, this, &frmLogin::txtUid_Change);
+    connect(cmdDone, &QPushButton::clicked, this, &frmLogin::cmdDone_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    connect(cmdChangePwd, &QPushButton::clicked, this, &frmLogin::cmdChangePwd_Click);
+    connect(cmdChange, &QPushButton::clicked, this, &frmLogin::cmdChange_Click);
+    connect(cmdPwdCancel, &QPushButton::clicked, this, &frmLogin::cmdPwdCancel_Click);
+
+    Form_Load();
+}
+
+void frmLogin::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    frChangePwd->setGeometry(rect());
+}
+
+void frmLogin::Form_Load()
+{
+    cmdChangePwd->setEnabled(false);
+    const ApplicationState& state = appState();
+    txtUid->setText(state.userId);
+    txtPwd->setText(state.loginPassword);
+    txtUid_Change();
+    if (!loadInterfaces())
+        endProgram();
+}
+
+void frmLogin::txtUid_Change() { cmdChangePwd->setEnabled(!txtUid->text().trimmed().isEmpty()); }
+
+bool frmLogin::loadInterfaces()
+{
+    ApplicationState& state = appState();
+    try {
+        state.location = buildLocation();
+        const QStringList names = UserDatabase().listLoginInterfaces(state.location);
+        cmbInterface->clear();
+        cmbInterface->addItems(names);
+        if (state.interfaceName.isEmpty()) {
+            if (names.isEmpty())
+                throw Failure(QStringLiteral("No interface is defined for the location %1.")
+                                  .arg(state.location));
+            cmbInterface->setCurrentIndex(0);
+        } else {
+            int found = -1;
+            for (int i = 0; i < names.size() && found < 0; ++i) {
+                if (names[i].trimmed() == state.interfaceName)
+                    found = i;
+            }
+            cmbInterface->setCurrentIndex(found);
+        }
+        return true;
+    } catch (const Failure& failure) {
+        showMessage(QStringLiteral("Failure in application startup. ") + failure.description() +
+                    QLatin1Char('\n') + QStringLiteral("Please contact your administrator."));
+        return false;
+    }
+}
+
+void frmLogin::cmdDone_Click()
+{
+    if (txtUid->text().isEmpty()) {
+        showMessage(QStringLiteral("please enter User Id"));
+        focusAndSelect(txtUid);
+        return;
+    }
+    // The administrator may submit an empty password; checkLogin still verifies it.
+    if (txtUid->text().trimmed().toLower() != QLatin1String("admin") && txtPwd->text().isEmpty()) {
+        showMessage(QStringLiteral("Enter the Password"));
+        focusAndSelect(txtPwd);
+        return;
+    }
+    OK = checkLogin();
+    if (!OK)
+        return;
+    ApplicationState& state = appState();
+    // Kept without surrounding blanks: the broker defaults are remembered under this id.
+    state.userId = txtUid->text().trimmed();
+    state.loginPassword = txtPwd->text();
+    accept();
+}
+
+bool frmLogin::checkLogin()
+{
+    const QString userId = txtUid->text().trimmed();
+    const QString password = txtPwd->text().trimmed();
+    ApplicationState& state = appState();
+    try {
+        const UserDatabase db;
+        const auto entry = db.findPasswordEntry(userId);
+        if (!entry) {
+            showMessage(QStringLiteral("User id not present."));
+            focusAndSelect(txtUid);
+            return false;
+        }
+        if (!PasswordHasher::verifyPassword(password, *entry)) {
+            showMessage(QStringLiteral("Password not correct, please try again"));
+            focusAndSelect(txtPwd);
+            return false;
+        }
+        const QList<access::UserRight> rights = db.listUserRights(userId, state.location);
+        if (rights.isEmpty()) {
+            showMessage(QStringLiteral("Invalid User Id or Password. Please try again."));
+            focusAndSelect(txtUid);
+            return false;
+        }
+        const QString chosen = cmbInterface->currentIndex() < 0 ? QString()
+                                                                : cmbInterface->currentText();
+        const auto right = std::find_if(rights.cbegin(), rights.cend(), [&](const auto& r) {
+            return r.interfaceName == chosen;
+        });
+        if (right == rights.cend()) {
+            showMessage(QStringLiteral("You do not have access for \"") + chosen +
+                        QLatin1Char('"'));
+            return false;
+        }
+        state.interfaceName = chosen;
+        state.brokerServer = right->defaultServer;
+        state.brokerPort = right->defaultPort;
+    } catch (const Failure& failure) {
+        showMessage(failure.description());
+        return false;
+    }
+    Q_EMIT interfaceMenusRequested();
+    return true;
+}
+
+void frmLogin::cmdCancel_Click() { endProgram(); }
+
+void frmLogin::cmdChangePwd_Click()
+{
+    showChangePanel(true);
+    txtOldPwd->setFocus(Qt::OtherFocusReason);
+}
+
+void frmLogin::cmdPwdCancel_Click() { showChangePanel(false); }
+
+void frmLogin::showChangePanel(bool shown)
+{
+    frChangePwd->setGeometry(rect());
+    frChangePwd->setVisible(shown);
+    if (shown)
+        frChangePwd->raise();
+    // Enter presses the button of the part that is in front.
+    cmdChange->setDefault(shown);
+    cmdDone->setDefault(!shown);
+}
+
+void frmLogin::cmdChange_Click()
+{
+    const QString oldPwd = txtOldPwd->text();
+    const QString newPwd = txtNewPwd->text();
+    const QString confirmPwd = txtConfirmPwd->text();
+    if (oldPwd.isEmpty() || newPwd.isEmpty() || confirmPwd.isEmpty()) {
+        showMessage(QStringLiteral("Please fill in all the fields."));
+        return;
+    }
+    if (newPwd != confirmPwd) {
+        showMessage(QStringLiteral("Your new password is not confirmed. Please enter again."));
+        focusAndSelect(txtNewPwd);
+        return;
+    }
+    if (oldPwd == newPwd) {
+        showMessage(QStringLiteral("Your new password cannot be same as old one."));
+        focusAndSelect(txtNewPwd);
+        return;
+    }
+    // Counted as it will be stored, without surrounding blanks: six blanks are no password.
+    if (newPwd.trimmed().size() < minimumPasswordLength) {
+        showMessage(QStringLiteral("Password should be atleast 6 characters long."));
+        focusAndSelect(txtNewPwd);
+        return;
+    }
+    if (changePassword()) {
+        showMessage(QStringLiteral("Password changed successfully!"));
+        showChangePanel(false);
+    }
+}
+
+bool frmLogin::changePassword()
+{
+    const QString userId = txtUid->text().trimmed();
+    const QString oldPwd = txtOldPwd->text().trimmed();
+    const QString newPwd = txtNewPwd->text().trimmed();
+    try {
+        const UserDatabase db;
+        const auto entry = db.findPasswordEntry(userId);
+        if (!entry) {
+            showMessage(QStringLiteral("Invalid User Id. Please try again."));
+            focusAndSelect(txtUid);
+            return false;
+        }
+        if (!PasswordHasher::verifyPassword(oldPwd, *entry)) {
+            showMessage(QStringLiteral("Invalid password, please try again."));
+            focusAndSelect(txtOldPwd);
+            return false;
+        }
+        db.setPasswordEntry(userId, PasswordHasher::hashPassword(newPwd));
+        return true;
+    } catch (const Failure& failure) {
+        showMessage(failure.description());
+        return false;
+    }
+}
+
+} // namespace kestro::gui

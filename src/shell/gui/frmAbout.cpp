@@ -1,0 +1,90 @@
+#include "shell/gui/frmAbout.h"
+
+#include "shell/BuildSettings.h"
+#include "shell/gui/Logo.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+namespace {
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+QFrame* rulingLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Kestro"));
+
+    auto* picture = makeLabel(this, "picIcon", QString());
+    picture->setPixmap(logoPixmap(64));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    lblTitle = makeLabel(this, "lblTitle", QStringLiteral("Kestro"));
+    QFont big = lblTitle->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    lblTitle->setFont(big);
+    lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version 1.0"));
+    lblDescription = makeLabel(this, "lblDescription", QStringLiteral("App Description"));
+    lblDescription->setWordWrap(true);
+    lblDisclaimer = makeLabel(this, "lblDisclaimer", QStringLiteral("Warning: ..."));
+    lblDisclaimer->setWordWrap(true);
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+
+    auto* text = new QVBoxLayout;
+    text->addWidget(lblTitle);
+    text->addWidget(lblVersion);
+    text->addSpacing(8);
+    text->addWidget(lblDescription);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(picture);
+    top->addLayout(text, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(lblDisclaimer, 1);
+    bottom->addWidget(cmdOK, 0, Qt::AlignTop);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(rulingLine(this));
+    layout->addWidget(rulingLine(this));
+    layout->addLayout(bottom);
+    setFixedWidth(460);
+
+    Form_Load();
+}
+
+void frmAbout::Form_Load()
+{
+    lblVersion->setText(versionText());
+    lblTitle->setText(titleText());
+    lblDescription->setText(QStringLiteral(
+        "This is a customized utility built for Corvane. This application enables a quick access "
+        "to customized integration between VelkERP and Corvane Legacy systems using Velk Tidewire "
+        "Broker"));
+    lblDisclaimer->setText(lblDisclaimer->text() + QStringLiteral("\r\n") + QString());
+}
+
+void frmAbout::cmdOK_Click() { accept(); }
+
+} // namespace kestro::gui
