@@ -10,17 +10,17 @@ namespace kestro::requests {
 
 // How a box of a batch download frame gets its default value.
 enum class DefaultKind {
-    Fixed,       // the text in defaultValue
-    ToSequence,  // nine 9s for inbound orders outside ESCON, four otherwise
-    MpsStart,    // today at 00:00:00
-    MpsEnd,      // today at 23:59:59
+    Fixed,      // the text in defaultValue
+    ToSequence, // nine 9s for inbound orders outside ESCON, four otherwise
+    MpsStart,   // today at 00:00:00
+    MpsEnd,     // today at 23:59:59
 };
 
 // One single-line box of a frame.
 struct BoxSpec {
-    QString name;  // control name, e.g. "txtGenFrom"; its label is "lbl" + the part after "txt"
+    QString name; // control name, e.g. "txtGenFrom"; its label is "lbl" + the part after "txt"
     QString label;
-    int maxLength = 0;  // 0: no limit
+    int maxLength = 0; // 0: no limit
     QString defaultValue;
     bool required = false;
     QString toolTip;
@@ -31,13 +31,13 @@ struct BoxSpec {
 
 // One parameter frame of the batch download window.
 struct FrameSpec {
-    QString name;          // "frGeneral", ...
-    QString clearButton;   // "cmdGenClear", ...
+    QString name;        // "frGeneral", ...
+    QString clearButton; // "cmdGenClear", ...
     QString batchButton;
     QString defaultButton;
-    QList<BoxSpec> boxes;  // in display order
-    QStringList parameterOrder;  // box names in the order of the parameter text
-    bool appendSourceLetter = false;  // the items text ends with the source system's letter
+    QList<BoxSpec> boxes;            // in display order
+    QStringList parameterOrder;      // box names in the order of the parameter text
+    bool appendSourceLetter = false; // the items text ends with the source system's letter
 };
 
 // What the context-dependent defaults depend on.

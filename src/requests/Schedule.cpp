@@ -3,7 +3,6 @@
 #include "shell/Failure.h"
 
 #include <QLocale>
-
 #include <cmath>
 #include <limits>
 
@@ -39,7 +38,10 @@ WeekDays weekDaysOfMask(qint32 mask)
     return days;
 }
 
-qint32 getMonths(qint16 iMonth) { return iMonth >= 1 && iMonth <= 12 ? iMonth : 0; }
+qint32 getMonths(qint16 iMonth)
+{
+    return iMonth >= 1 && iMonth <= 12 ? iMonth : 0;
+}
 
 namespace {
 qint64 toWhole(const QString& text, qint64 lowest, qint64 highest)
@@ -60,12 +62,14 @@ qint64 toWhole(const QString& text, qint64 lowest, qint64 highest)
 
 qint16 toInteger(const QString& text)
 {
-    return static_cast<qint16>(toWhole(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
+    return static_cast<qint16>(
+        toWhole(text, std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max()));
 }
 
 qint32 toLong(const QString& text)
 {
-    return static_cast<qint32>(toWhole(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+    return static_cast<qint32>(
+        toWhole(text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 } // namespace kestro::requests

@@ -81,8 +81,8 @@ private:
         QString folder;
         broker::listTaskStatements(listTask, folder);
         const ApplicationState& state = appState();
-        broker::BrokerConnection connection =
-            broker::openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+        broker::BrokerConnection connection = broker::openBrokerConnection(
+            state.brokerAddress(), state.brokerUserId, state.brokerPassword);
         return connection.runStatement(folder + QStringLiteral("gvListParams.get"));
     }
 
@@ -115,45 +115,53 @@ private Q_SLOTS:
             << "frGeneral" << 4 << "Fidaware"
             << QStringList{"txtGenFrom=", "txtGenTo=  P900 ", "txtGenSentTo= 1"} << ";P900;1";
         QTest::newRow("general: a box of blanks passes and is posted empty")
-            << "frGeneral" << 4 << "fidaware" << QStringList{"txtGenFrom=P1", "txtGenTo=   ", "txtGenSentTo="}
-            << "P1;;";
+            << "frGeneral" << 4 << "fidaware"
+            << QStringList{"txtGenFrom=P1", "txtGenTo=   ", "txtGenSentTo="} << "P1;;";
         QTest::newRow("general under ESCON")
-            << "frGeneral" << 4 << "ESCON" << QStringList{"txtGenFrom=A", "txtGenTo=B", "txtGenSentTo=2"} << "A;B;2";
+            << "frGeneral" << 4 << "ESCON"
+            << QStringList{"txtGenFrom=A", "txtGenTo=B", "txtGenSentTo=2"} << "A;B;2";
         QTest::newRow("items: warehouses first, item range may be empty, source f")
             << "frItems" << 1 << "Fidaware"
-            << QStringList{"txtFromItem=", "txtTOItem=", "txtFromWarehouse=W01", "txtToWarehouse=W99",
-                           "txtSentToWMS=2"}
+            << QStringList{"txtFromItem=", "txtTOItem=", "txtFromWarehouse=W01",
+                           "txtToWarehouse=W99", "txtSentToWMS=2"}
             << "W01;W99;;;2;f";
         QTest::newRow("items under ESCON end with e")
             << "frItems" << 1 << "escon"
-            << QStringList{"txtFromItem=I1", "txtTOItem=I9", "txtFromWarehouse=", "txtToWarehouse=zzzzzz",
-                           "txtSentToWMS=1"}
+            << QStringList{"txtFromItem=I1", "txtTOItem=I9",
+                           "txtFromWarehouse=", "txtToWarehouse=zzzzzz", "txtSentToWMS=1"}
             << ";zzzzzz;I1;I9;1;e";
         QTest::newRow("inbound/outbound: sets before positions before sequences")
             << "frInboundOutbound" << 2 << "fidaware"
-            << QStringList{"txtFromOrderOrigin=1", "txtToOrderOrigin=101", "txtFromOrder=O1", "txtToOrder=O9",
-                           "txtFromPosNo=P1", "txtToPOSNo=P9", "txtFromSeqNo=Q1", "txtToSeqNo=Q9",
-                           "txtFromSet=S1", "txtToSet=S9", "txtIBSentToWMS="}
+            << QStringList{"txtFromOrderOrigin=1", "txtToOrderOrigin=101", "txtFromOrder=O1",
+                           "txtToOrder=O9",        "txtFromPosNo=P1",      "txtToPOSNo=P9",
+                           "txtFromSeqNo=Q1",      "txtToSeqNo=Q9",        "txtFromSet=S1",
+                           "txtToSet=S9",          "txtIBSentToWMS="}
             << "1;101;O1;O9;S1;S9;P1;P9;Q1;Q9;";
         QTest::newRow("outbound orders under ESCON")
-            << "frInboundOutbound" << 3 << "escon"
-            << QStringList{"txtFromOrderOrigin=", "txtToOrderOrigin=7", "txtFromOrder=", "txtToOrder=9",
-                           "txtFromPosNo=", "txtToPOSNo=9", "txtFromSeqNo=", "txtToSeqNo=9", "txtFromSet=",
-                           "txtToSet=9", "txtIBSentToWMS=1"}
+            << "frInboundOutbound"
+            << 3 << "escon" << QStringList{"txtFromOrderOrigin=", "txtToOrderOrigin=7",
+                                           "txtFromOrder=",       "txtToOrder=9",
+                                           "txtFromPosNo=",       "txtToPOSNo=9",
+                                           "txtFromSeqNo=",       "txtToSeqNo=9",
+                                           "txtFromSet=",         "txtToSet=9",
+                                           "txtIBSentToWMS=1"}
             << ";7;;9;;9;;9;;9;1";
-        QTest::newRow("MPS")
-            << "frMPS" << 6 << "fidaware"
-            << QStringList{"txtPlanCode=PC", "txtPlanLevel=2", "txtFromStartDate= 2024-03-05T00:00:00",
-                           "txtToEndDate=2024-03-05T23:59:59 "}
-            << "PC;2;2024-03-05T00:00:00;2024-03-05T23:59:59";
+        QTest::newRow("MPS") << "frMPS" << 6 << "fidaware"
+                             << QStringList{"txtPlanCode=PC", "txtPlanLevel=2",
+                                            "txtFromStartDate= 2024-03-05T00:00:00",
+                                            "txtToEndDate=2024-03-05T23:59:59 "}
+                             << "PC;2;2024-03-05T00:00:00;2024-03-05T23:59:59";
         QTest::newRow("planning data")
-            << "frPlanningData" << 7 << "fidaware"
-            << QStringList{"txtPlFromOrderOrigin=1", "txtPlToOrderOrigin=101", "txtplFromOrder=",
-                           "txtPlToOrder=O9", "txtPlFromSeqNo=0", "txtPlToSeqNo=9999", "txtPlSentToWMS=1"}
+            << "frPlanningData" << 7
+            << "fidaware" << QStringList{"txtPlFromOrderOrigin=1", "txtPlToOrderOrigin=101",
+                                         "txtplFromOrder=",        "txtPlToOrder=O9",
+                                         "txtPlFromSeqNo=0",       "txtPlToSeqNo=9999",
+                                         "txtPlSentToWMS=1"}
             << "1;101;;O9;0;9999;1";
         QTest::newRow("quote and backslash arrive intact, tab dropped")
             << "frGeneral" << 4 << "fidaware"
-            << QStringList{"txtGenFrom=a\"b\\c", "txtGenTo=x\ty", "txtGenSentTo=1"} << "a\"b\\c;xy;1";
+            << QStringList{"txtGenFrom=a\"b\\c", "txtGenTo=x\ty", "txtGenSentTo=1"}
+            << "a\"b\\c;xy;1";
     }
     void parameterTextReachesTheBroker()
     {
@@ -196,15 +204,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QString>("emptied");
-        QTest::newRow("general To") << "frGeneral" << "txtGenTo";
-        QTest::newRow("items To Warehouse") << "frItems" << "txtToWarehouse";
-        QTest::newRow("items Sent To WMS") << "frItems" << "txtSentToWMS";
-        QTest::newRow("inbound To Sequence No.") << "frInboundOutbound" << "txtToSeqNo";
-        QTest::newRow("inbound To Set") << "frInboundOutbound" << "txtToSet";
-        QTest::newRow("MPS Plan Code") << "frMPS" << "txtPlanCode";
-        QTest::newRow("MPS To End Date") << "frMPS" << "txtToEndDate";
-        QTest::newRow("planning From Order Origin") << "frPlanningData" << "txtPlFromOrderOrigin";
-        QTest::newRow("planning From Sequence No.") << "frPlanningData" << "txtPlFromSeqNo";
+        QTest::newRow("general To") << "frGeneral"
+                                    << "txtGenTo";
+        QTest::newRow("items To Warehouse") << "frItems"
+                                            << "txtToWarehouse";
+        QTest::newRow("items Sent To WMS") << "frItems"
+                                           << "txtSentToWMS";
+        QTest::newRow("inbound To Sequence No.") << "frInboundOutbound"
+                                                 << "txtToSeqNo";
+        QTest::newRow("inbound To Set") << "frInboundOutbound"
+                                        << "txtToSet";
+        QTest::newRow("MPS Plan Code") << "frMPS"
+                                       << "txtPlanCode";
+        QTest::newRow("MPS To End Date") << "frMPS"
+                                         << "txtToEndDate";
+        QTest::newRow("planning From Order Origin") << "frPlanningData"
+                                                    << "txtPlFromOrderOrigin";
+        QTest::newRow("planning From Sequence No.") << "frPlanningData"
+                                                    << "txtPlFromSeqNo";
     }
     void requiredBoxIsCheckedAsTyped()
     {
@@ -230,17 +247,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("listTask");
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("inbound orders") << 2 << "Fidaware" << "999999999";
-        QTest::newRow("outbound advice") << 3 << "Fidaware" << "9999";
-        QTest::newRow("ESCON outbound orders") << 3 << "ESCON" << "9999";
-        QTest::newRow("inbound mode under ESCON") << 2 << "escon" << "9999";
+        QTest::newRow("inbound orders") << 2 << "Fidaware"
+                                        << "999999999";
+        QTest::newRow("outbound advice") << 3 << "Fidaware"
+                                         << "9999";
+        QTest::newRow("ESCON outbound orders") << 3 << "ESCON"
+                                               << "9999";
+        QTest::newRow("inbound mode under ESCON") << 2 << "escon"
+                                                  << "9999";
     }
     void toSequenceDefaultByModeAndInterface()
     {
         QFETCH(int, listTask);
         QFETCH(QString, interfaceName);
         QFETCH(QString, expected);
-        frmBatchDownload& form = open(QStringLiteral("frInboundOutbound"), static_cast<qint16>(listTask), interfaceName);
+        frmBatchDownload& form =
+            open(QStringLiteral("frInboundOutbound"), static_cast<qint16>(listTask), interfaceName);
         click(form, QStringLiteral("cmdIODefault"));
         QCOMPARE(form.box(QStringLiteral("txtToSeqNo"))->text(), expected);
         QCOMPARE(form.box(QStringLiteral("txtFromOrder"))->text(), QString());
@@ -254,8 +276,10 @@ private Q_SLOTS:
         click(form, QStringLiteral("cmdMpsDefault"));
         QCOMPARE(form.box(QStringLiteral("txtPlanCode"))->text(), QStringLiteral("zzz"));
         QCOMPARE(form.box(QStringLiteral("txtPlanLevel"))->text(), QStringLiteral("1"));
-        QCOMPARE(form.box(QStringLiteral("txtFromStartDate"))->text(), QStringLiteral("2024-03-05T00:00:00"));
-        QCOMPARE(form.box(QStringLiteral("txtToEndDate"))->text(), QStringLiteral("2024-03-05T23:59:59"));
+        QCOMPARE(form.box(QStringLiteral("txtFromStartDate"))->text(),
+                 QStringLiteral("2024-03-05T00:00:00"));
+        QCOMPARE(form.box(QStringLiteral("txtToEndDate"))->text(),
+                 QStringLiteral("2024-03-05T23:59:59"));
     }
 
     // Defaults fill every box up to its limit; Clear empties them all again.
@@ -268,9 +292,11 @@ private Q_SLOTS:
         form.box(QStringLiteral("txtToWarehouse"))->setText(QStringLiteral("W"));
         QTest::keyClicks(form.box(QStringLiteral("txtToWarehouse")), QStringLiteral("1234567"));
         QCOMPARE(form.box(QStringLiteral("txtToWarehouse"))->text().size(), 6);
-        QCOMPARE(form.box(QStringLiteral("txtSentToWMS"))->toolTip(), QStringLiteral("1=Resend of items 2=Only new items"));
+        QCOMPARE(form.box(QStringLiteral("txtSentToWMS"))->toolTip(),
+                 QStringLiteral("1=Resend of items 2=Only new items"));
         click(form, QStringLiteral("cmdItemsClear"));
-        for (const char* name : {"txtFromItem", "txtTOItem", "txtFromWarehouse", "txtToWarehouse", "txtSentToWMS"})
+        for (const char* name :
+             {"txtFromItem", "txtTOItem", "txtFromWarehouse", "txtToWarehouse", "txtSentToWMS"})
             QCOMPARE(form.box(QLatin1String(name))->text(), QString());
     }
 

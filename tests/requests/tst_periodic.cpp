@@ -25,10 +25,14 @@ using namespace kestro;
 using namespace kestro::gui;
 
 namespace {
-const QString notFound = QStringLiteral("No periodic process found on Broker server for this interface.");
-const QString lonPath = QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon");
-const QString resaxPath = QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\ppResax");
-const QString twinPath = QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin");
+const QString notFound =
+    QStringLiteral("No periodic process found on Broker server for this interface.");
+const QString lonPath =
+    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon");
+const QString resaxPath =
+    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\ppResax");
+const QString twinPath =
+    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin");
 
 struct Call {
     QString method;
@@ -51,7 +55,8 @@ private:
     std::unique_ptr<test::DevBroker> m_broker;
     std::unique_ptr<frmPeriodic> m_form;
 
-    frmPeriodic& open(const QString& interfaceName, const QString& location = QStringLiteral("Sweden"))
+    frmPeriodic& open(const QString& interfaceName,
+                      const QString& location = QStringLiteral("Sweden"))
     {
         appState().interfaceName = interfaceName;
         appState().location = location;
@@ -73,8 +78,8 @@ private:
     broker::PeriodicProcess process(const QString& path)
     {
         const ApplicationState& state = appState();
-        broker::BrokerConnection connection =
-            broker::openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+        broker::BrokerConnection connection = broker::openBrokerConnection(
+            state.brokerAddress(), state.brokerUserId, state.brokerPassword);
         std::optional<broker::PeriodicProcess> found = connection.getDirectory().findObject(path);
         if (!found)
             throw Failure(QStringLiteral("no process at ") + path);
@@ -106,7 +111,9 @@ private:
     QStringList writes(const QString& path) const
     {
         QStringList names = methods(path);
-        names.removeIf([](const QString& m) { return !m.startsWith(QLatin1String("set")) && m != QLatin1String("applyChanges"); });
+        names.removeIf([](const QString& m) {
+            return !m.startsWith(QLatin1String("set")) && m != QLatin1String("applyChanges");
+        });
         return names;
     }
     void clearCalls() { QFile::remove(m_broker->stateDir() + QStringLiteral("/invocations.log")); }
@@ -132,12 +139,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("finance in Sweden") << "Finance" << "Sweden" << QStringList{"Resax", "Lon", "Twin"};
-        QTest::newRow("finance, location in any case") << "FINANCE" << "sweden" << QStringList{"Resax", "Lon", "Twin"};
-        QTest::newRow("finance in Denmark") << "finance" << "Denmark" << QStringList{"EPOS"};
-        QTest::newRow("produktguiden lists its own name") << "ProduktGuiden" << "Sweden" << QStringList{"ProduktGuiden"};
-        QTest::newRow("outside the table") << "Nowhere" << "Sweden" << QStringList{"Nowhere"};
-        QTest::newRow("ediman") << "EDIMAN" << "Sweden" << QStringList{"Process EDIMan ASCII File"};
+        QTest::newRow("finance in Sweden") << "Finance"
+                                           << "Sweden" << QStringList{"Resax", "Lon", "Twin"};
+        QTest::newRow("finance, location in any case")
+            << "FINANCE"
+            << "sweden" << QStringList{"Resax", "Lon", "Twin"};
+        QTest::newRow("finance in Denmark") << "finance"
+                                            << "Denmark" << QStringList{"EPOS"};
+        QTest::newRow("produktguiden lists its own name")
+            << "ProduktGuiden"
+            << "Sweden" << QStringList{"ProduktGuiden"};
+        QTest::newRow("outside the table") << "Nowhere"
+                                           << "Sweden" << QStringList{"Nowhere"};
+        QTest::newRow("ediman") << "EDIMAN"
+                                << "Sweden" << QStringList{"Process EDIMan ASCII File"};
     }
     void processListByInterfaceAndLocation()
     {
@@ -160,16 +175,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("choice");
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("list items, escon") << "List Items" << "ESCON"
-                                           << R"(\CRVESCON\TransferObjects\VelkToEscon\Items\List\ppItemListESCON)";
-        QTest::newRow("list items, fidaware") << "list items" << "Fidaware"
-                                              << R"(\CRVWMS\TransferObjects\VelkToFW\Items\List\ppItemsListFW)";
-        QTest::newRow("list items, other interface") << "List Items" << "alcoa" << "";
-        QTest::newRow("download all, escon") << "Download All" << "escon" << R"(\CRVESCON\CommonModel\ppESCONDownloadAll)";
-        QTest::newRow("upload all, any interface") << "Upload All" << "alcoa" << R"(\CRVWMS\CommonModel\ppUploadAllStreams)";
-        QTest::newRow("produktguiden") << "ProduktGuiden" << "ProduktGuiden"
-                                       << R"(\CRVProduktGuiden\TransferObjects\VelkToPG\Produkts\List\ppProdukts)";
-        QTest::newRow("interface outside the table") << "Nowhere" << "Nowhere" << "";
+        QTest::newRow("list items, escon")
+            << "List Items"
+            << "ESCON"
+            << R"(\CRVESCON\TransferObjects\VelkToEscon\Items\List\ppItemListESCON)";
+        QTest::newRow("list items, fidaware")
+            << "list items"
+            << "Fidaware"
+            << R"(\CRVWMS\TransferObjects\VelkToFW\Items\List\ppItemsListFW)";
+        QTest::newRow("list items, other interface") << "List Items"
+                                                     << "alcoa"
+                                                     << "";
+        QTest::newRow("download all, escon") << "Download All"
+                                             << "escon"
+                                             << R"(\CRVESCON\CommonModel\ppESCONDownloadAll)";
+        QTest::newRow("upload all, any interface") << "Upload All"
+                                                   << "alcoa"
+                                                   << R"(\CRVWMS\CommonModel\ppUploadAllStreams)";
+        QTest::newRow("produktguiden")
+            << "ProduktGuiden"
+            << "ProduktGuiden"
+            << R"(\CRVProduktGuiden\TransferObjects\VelkToPG\Produkts\List\ppProdukts)";
+        QTest::newRow("interface outside the table") << "Nowhere"
+                                                     << "Nowhere"
+                                                     << "";
     }
     void scriptPaths()
     {
@@ -186,20 +215,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("location");
         for (const char* name : {"fidaware", "escon", "alcoa", "ediman", "produktguiden"})
             QTest::newRow(name) << name << "Sweden";
-        QTest::newRow("finance Sweden") << "finance" << "Sweden";
-        QTest::newRow("finance Denmark") << "finance" << "Denmark";
+        QTest::newRow("finance Sweden") << "finance"
+                                        << "Sweden";
+        QTest::newRow("finance Denmark") << "finance"
+                                         << "Denmark";
     }
     void everyOfferedProcessExistsOnTheBroker()
     {
         QFETCH(QString, interfaceName);
         QFETCH(QString, location);
         const ApplicationState& state = appState();
-        broker::BrokerConnection connection =
-            broker::openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+        broker::BrokerConnection connection = broker::openBrokerConnection(
+            state.brokerAddress(), state.brokerUserId, state.brokerPassword);
         broker::BrokerDirectory directory = connection.getDirectory();
         for (const QString& choice : requests::periodicProcessChoices(interfaceName, location)) {
             const QString path = requests::periodicScriptPath(choice, interfaceName);
-            QVERIFY2(directory.findObject(path).has_value(), qPrintable(choice + QStringLiteral(" -> ") + path));
+            QVERIFY2(directory.findObject(path).has_value(),
+                     qPrintable(choice + QStringLiteral(" -> ") + path));
         }
     }
 
@@ -269,9 +301,13 @@ private Q_SLOTS:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<QString>("shownDate");
         QTest::addColumn<QString>("typedDate");
-        QTest::newRow("United States") << QLocale(QLocale::English, QLocale::UnitedStates) << "9/27/2002" << "3/4/2025";
-        QTest::newRow("Sweden") << QLocale(QLocale::Swedish, QLocale::Sweden) << "2002-09-27" << "2025-03-04";
-        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << "27.09.2002" << "04.03.2025";
+        QTest::newRow("United States")
+            << QLocale(QLocale::English, QLocale::UnitedStates) << "9/27/2002"
+            << "3/4/2025";
+        QTest::newRow("Sweden") << QLocale(QLocale::Swedish, QLocale::Sweden) << "2002-09-27"
+                                << "2025-03-04";
+        QTest::newRow("Germany") << QLocale(QLocale::German, QLocale::Germany) << "27.09.2002"
+                                 << "04.03.2025";
     }
     void pickersFollowTheWorkstationLocale()
     {
@@ -291,7 +327,8 @@ private Q_SLOTS:
         QCOMPARE(form.dtpstartDate->date(), QDate(2002, 9, 27));
         QCOMPARE(form.dtpStartTime->time(), QTime(14, 5));
         QCOMPARE(form.dtpstartDate->text(), shownDate);
-        QCOMPARE(form.dtpStartTime->text(), QStringLiteral("02:05:00 ") + locale.pmText().toUpper());
+        QCOMPARE(form.dtpStartTime->text(),
+                 QStringLiteral("02:05:00 ") + locale.pmText().toUpper());
 
         // The text as the operator leaves it in the picker's box, read by the picker itself.
         form.dtpstartDate->findChild<QLineEdit*>()->setText(typedDate);
@@ -397,15 +434,15 @@ private Q_SLOTS:
             QCOMPARE(count, 4);
             QCOMPARE(unit, 2);
             QCOMPARE(stored.getWeekDays(), 31 + 64);
-            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setWeekDays", "setInterval",
-                                                "setActive", "applyChanges"}));
+            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setWeekDays",
+                                                "setInterval", "setActive", "applyChanges"}));
             break;
         }
         case 1:
             QCOMPARE(stored.getMonthStep(), qint16(4));
             QCOMPARE(stored.getMonthDay(), qint16(15));
-            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setMonthStep", "setMonthDay",
-                                                "setActive", "applyChanges"}));
+            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setMonthStep",
+                                                "setMonthDay", "setActive", "applyChanges"}));
             break;
         default: {
             qint32 month = 0;
@@ -413,7 +450,8 @@ private Q_SLOTS:
             stored.getYearDate(month, day);
             QCOMPARE(month, 3);
             QCOMPARE(day, qint16(15));
-            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setYearDate", "setActive", "applyChanges"}));
+            QCOMPARE(writes(path), (QStringList{"setActive", "setStartTime", "setYearDate",
+                                                "setActive", "applyChanges"}));
         }
         }
     }
@@ -448,11 +486,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("description");
-        QTest::newRow("monthly, empty count") << "Lon" << lonPath << "txtUnit" << "" << "Type mismatch";
-        QTest::newRow("monthly, letters in day") << "Lon" << lonPath << "txtDays" << "1x" << "Type mismatch";
-        QTest::newRow("monthly, day too large") << "Lon" << lonPath << "txtDays" << "40000" << "Overflow";
-        QTest::newRow("interval, empty count") << "Resax" << resaxPath << "txtUnit" << "" << "Type mismatch";
-        QTest::newRow("yearly, empty day") << "Twin" << twinPath << "txtDays" << " " << "Type mismatch";
+        QTest::newRow("monthly, empty count") << "Lon" << lonPath << "txtUnit"
+                                              << ""
+                                              << "Type mismatch";
+        QTest::newRow("monthly, letters in day") << "Lon" << lonPath << "txtDays"
+                                                 << "1x"
+                                                 << "Type mismatch";
+        QTest::newRow("monthly, day too large") << "Lon" << lonPath << "txtDays"
+                                                << "40000"
+                                                << "Overflow";
+        QTest::newRow("interval, empty count") << "Resax" << resaxPath << "txtUnit"
+                                               << ""
+                                               << "Type mismatch";
+        QTest::newRow("yearly, empty day") << "Twin" << twinPath << "txtDays"
+                                           << " "
+                                           << "Type mismatch";
     }
     void typedNumberIsCheckedBeforeAnythingIsSent()
     {
@@ -493,8 +541,9 @@ private Q_SLOTS:
         form.cmdStart->click();
 
         const QList<Call> sent = calls(twinPath);
-        const auto yearDate = std::find_if(sent.cbegin(), sent.cend(),
-                                           [](const Call& c) { return c.method == QLatin1String("setYearDate"); });
+        const auto yearDate = std::find_if(sent.cbegin(), sent.cend(), [](const Call& c) {
+            return c.method == QLatin1String("setYearDate");
+        });
         QVERIFY(yearDate != sent.cend());
         QCOMPARE(yearDate->args, (QJsonArray{0, 31}));
         // The broker refuses month 0; its description is all the operator sees, nothing is applied.
@@ -540,8 +589,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("choice");
         QTest::addColumn<bool>("removeLon");
-        QTest::newRow("interface outside the table") << "Nowhere" << "Nowhere" << false;
-        QTest::newRow("process gone from the broker's tree") << "finance" << "Lon" << true;
+        QTest::newRow("interface outside the table") << "Nowhere"
+                                                     << "Nowhere" << false;
+        QTest::newRow("process gone from the broker's tree") << "finance"
+                                                             << "Lon" << true;
     }
     void unknownPathIsReported()
     {

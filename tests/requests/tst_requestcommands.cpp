@@ -78,26 +78,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("genTo");
         QTest::addColumn<QString>("header");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("Fidaware items") << "mnuItemList_Click" << 1 << "frItems" << "From Warehouse"
-                                        << "To Warehouse" << "of Items" << "Download Items";
-        QTest::newRow("ESCON items") << "mnuEsconItemsList_Click" << 1 << "frItems" << "From Warehouse"
-                                     << "To Warehouse" << "of Items" << "Download Items";
-        QTest::newRow("inbound orders") << "mnuInboundList_Click" << 2 << "frInboundOutbound" << "From"
-                                        << "To" << "of Inbound Orders" << "Download Inbound Orders";
-        QTest::newRow("outbound advice") << "mnuOutList_Click" << 3 << "frInboundOutbound" << "From" << "To"
-                                         << "of Outbound Advice" << "Download Outbound Advice";
-        QTest::newRow("ESCON outbound orders") << "mnuEsconOBList_Click" << 3 << "frInboundOutbound" << "From"
-                                               << "To" << "of Outbound Orders" << "Download Outbound Orders";
-        QTest::newRow("production orders") << "mnuProdOrderList_Click" << 4 << "frGeneral" << "From Production Order"
-                                           << "To Production Order" << "of Production Orders"
+        QTest::newRow("Fidaware items") << "mnuItemList_Click" << 1 << "frItems"
+                                        << "From Warehouse"
+                                        << "To Warehouse"
+                                        << "of Items"
+                                        << "Download Items";
+        QTest::newRow("ESCON items") << "mnuEsconItemsList_Click" << 1 << "frItems"
+                                     << "From Warehouse"
+                                     << "To Warehouse"
+                                     << "of Items"
+                                     << "Download Items";
+        QTest::newRow("inbound orders") << "mnuInboundList_Click" << 2 << "frInboundOutbound"
+                                        << "From"
+                                        << "To"
+                                        << "of Inbound Orders"
+                                        << "Download Inbound Orders";
+        QTest::newRow("outbound advice") << "mnuOutList_Click" << 3 << "frInboundOutbound"
+                                         << "From"
+                                         << "To"
+                                         << "of Outbound Advice"
+                                         << "Download Outbound Advice";
+        QTest::newRow("ESCON outbound orders") << "mnuEsconOBList_Click" << 3 << "frInboundOutbound"
+                                               << "From"
+                                               << "To"
+                                               << "of Outbound Orders"
+                                               << "Download Outbound Orders";
+        QTest::newRow("production orders") << "mnuProdOrderList_Click" << 4 << "frGeneral"
+                                           << "From Production Order"
+                                           << "To Production Order"
+                                           << "of Production Orders"
                                            << "Download Production Orders";
         QTest::newRow("ESCON production orders") << "mnuEsconPOList_Click" << 4 << "frGeneral"
-                                                 << "From Production Order" << "To Production Order"
-                                                 << "of Production Order" << "Download Production Orders";
-        QTest::newRow("MPS data") << "mnuMPSList_Click" << 6 << "frMPS" << "From Start Date" << "To End Date"
-                                  << "of MPS Data" << "Download MPS Data";
-        QTest::newRow("planning data") << "mnuCapsList_Click" << 7 << "frPlanningData" << "From" << "To"
-                                       << "of Planning Data for Fidaware" << "Download Planning Data for Fidaware";
+                                                 << "From Production Order"
+                                                 << "To Production Order"
+                                                 << "of Production Order"
+                                                 << "Download Production Orders";
+        QTest::newRow("MPS data") << "mnuMPSList_Click" << 6 << "frMPS"
+                                  << "From Start Date"
+                                  << "To End Date"
+                                  << "of MPS Data"
+                                  << "Download MPS Data";
+        QTest::newRow("planning data") << "mnuCapsList_Click" << 7 << "frPlanningData"
+                                       << "From"
+                                       << "To"
+                                       << "of Planning Data for Fidaware"
+                                       << "Download Planning Data for Fidaware";
     }
     void listCommandsOpenTheBatchDownload()
     {
@@ -120,7 +145,8 @@ private Q_SLOTS:
         QVERIFY(child->isVisible());
         QCOMPARE(child->windowTitle(), caption);
         QCOMPARE(form->gIindex, static_cast<qint16>(listTask));
-        QCOMPARE(form->lblHeader->text(), QStringLiteral("Enter the Parameters for Download ") + header);
+        QCOMPARE(form->lblHeader->text(),
+                 QStringLiteral("Enter the Parameters for Download ") + header);
         QCOMPARE(form->lblGenFrom->text(), genFrom);
         QCOMPARE(form->lblGenTo->text(), genTo);
         for (const QString& name : frames)
@@ -137,18 +163,22 @@ private Q_SLOTS:
         appState().interfaceName = QStringLiteral("ESCON");
         test::ScriptedPrompter prompts;
         m_window->mnuEsconOBList_Click();
-        auto* form = qobject_cast<frmBatchDownload*>(m_window->mdiArea()->currentSubWindow()->widget());
+        auto* form =
+            qobject_cast<frmBatchDownload*>(m_window->mdiArea()->currentSubWindow()->widget());
         QVERIFY(form);
         form->findChild<QPushButton*>(QStringLiteral("cmdIODefault"))->click();
         form->findChild<QPushButton*>(QStringLiteral("cmdIOBatch"))->click();
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Request for batch download posted successfully!")});
+        QCOMPARE(prompts.texts(),
+                 QStringList{QStringLiteral("Request for batch download posted successfully!")});
         QString folder;
         appState().interfaceName = QStringLiteral("escon");
         const QString start = broker::listTaskStatements(3, folder);
         QVERIFY(folder.startsWith(QLatin1String("\\CRVESCON\\")));
         QCOMPARE(broker.statements(),
-                 (QStringList{folder + QStringLiteral("gvListParams.set(\"1;101;;zzzzzzzzz;0;9999;0;9999;0;9999;1\" )"),
-                              folder + QStringLiteral("gvListParams.get"), start}));
+                 (QStringList{
+                     folder + QStringLiteral(
+                                  "gvListParams.set(\"1;101;;zzzzzzzzz;0;9999;0;9999;0;9999;1\" )"),
+                     folder + QStringLiteral("gvListParams.get"), start}));
     }
 
     void exitClosesTheChildWindow()

@@ -58,7 +58,8 @@ private Q_SLOTS:
     {
         const FrameSpec& general = *batchFrame(QStringLiteral("frGeneral"));
         const QString text = buildParameterText(
-            general, {{"txtGenFrom", "  a b  "}, {"txtGenTo", "\tz "}, {"txtGenSentTo", ""}}, QStringLiteral("x"));
+            general, {{"txtGenFrom", "  a b  "}, {"txtGenTo", "\tz "}, {"txtGenSentTo", ""}},
+            QStringLiteral("x"));
         // The tab is left for the broker escaping to drop; blanks inside a value stay.
         QCOMPARE(text, QStringLiteral("a b;\tz;"));
     }

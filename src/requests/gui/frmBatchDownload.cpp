@@ -182,13 +182,13 @@ void frmBatchDownload::postBatch(const QString& frameName)
         const QString text = requests::buildParameterText(frame, values, state.interfaceName);
         QString folder;
         const QString start = broker::listTaskStatements(gIindex, folder);
-        if (broker::postListTask(text, state.brokerAddress(), state.brokerUserId, state.brokerPassword,
-                                 start, folder))
-            showMessage(QStringLiteral("Request for batch download posted successfully!"), QStringLiteral("Velk"),
-                        MessageButtons::Ok, MessageIcon::Warning);
+        if (broker::postListTask(text, state.brokerAddress(), state.brokerUserId,
+                                 state.brokerPassword, start, folder))
+            showMessage(QStringLiteral("Request for batch download posted successfully!"),
+                        QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Warning);
         else
-            showMessage(QStringLiteral("Batch download failed, please try again!"), QStringLiteral("Velk"),
-                        MessageButtons::Ok, MessageIcon::Error);
+            showMessage(QStringLiteral("Batch download failed, please try again!"),
+                        QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
     } catch (const Failure& failure) {
         showMessage(failure.description());
     } catch (const std::exception& failure) {
@@ -196,21 +196,66 @@ void frmBatchDownload::postBatch(const QString& frameName)
     }
 }
 
-void frmBatchDownload::cmdGenClear_Click() { clearFrame(QStringLiteral("frGeneral")); }
-void frmBatchDownload::cmdGenBatch_Click() { postBatch(QStringLiteral("frGeneral")); }
-void frmBatchDownload::cmdGenDefault_Click() { defaultFrame(QStringLiteral("frGeneral")); }
-void frmBatchDownload::cmdItemsClear_Click() { clearFrame(QStringLiteral("frItems")); }
-void frmBatchDownload::cmdItemsBatch_Click() { postBatch(QStringLiteral("frItems")); }
-void frmBatchDownload::cmdItemsDefault_Click() { defaultFrame(QStringLiteral("frItems")); }
-void frmBatchDownload::cmdIOClear_Click() { clearFrame(QStringLiteral("frInboundOutbound")); }
-void frmBatchDownload::cmdIOBatch_Click() { postBatch(QStringLiteral("frInboundOutbound")); }
-void frmBatchDownload::cmdIODefault_Click() { defaultFrame(QStringLiteral("frInboundOutbound")); }
-void frmBatchDownload::cmdMPSClear_Click() { clearFrame(QStringLiteral("frMPS")); }
-void frmBatchDownload::cmdMPSBatch_Click() { postBatch(QStringLiteral("frMPS")); }
-void frmBatchDownload::cmdMpsDefault_Click() { defaultFrame(QStringLiteral("frMPS")); }
-void frmBatchDownload::cmdPlClear_Click() { clearFrame(QStringLiteral("frPlanningData")); }
-void frmBatchDownload::cmdPlBatch_Click() { postBatch(QStringLiteral("frPlanningData")); }
-void frmBatchDownload::cmdPlDefault_Click() { defaultFrame(QStringLiteral("frPlanningData")); }
+void frmBatchDownload::cmdGenClear_Click()
+{
+    clearFrame(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdGenBatch_Click()
+{
+    postBatch(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdGenDefault_Click()
+{
+    defaultFrame(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdItemsClear_Click()
+{
+    clearFrame(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdItemsBatch_Click()
+{
+    postBatch(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdItemsDefault_Click()
+{
+    defaultFrame(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdIOClear_Click()
+{
+    clearFrame(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdIOBatch_Click()
+{
+    postBatch(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdIODefault_Click()
+{
+    defaultFrame(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdMPSClear_Click()
+{
+    clearFrame(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdMPSBatch_Click()
+{
+    postBatch(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdMpsDefault_Click()
+{
+    defaultFrame(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdPlClear_Click()
+{
+    clearFrame(QStringLiteral("frPlanningData"));
+}
+void frmBatchDownload::cmdPlBatch_Click()
+{
+    postBatch(QStringLiteral("frPlanningData"));
+}
+void frmBatchDownload::cmdPlDefault_Click()
+{
+    defaultFrame(QStringLiteral("frPlanningData"));
+}
 
 void frmBatchDownload::cmdExit_Click()
 {

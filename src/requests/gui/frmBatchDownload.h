@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QString>
 #include <QWidget>
-
 #include <optional>
 
 class QGroupBox;
@@ -42,8 +41,8 @@ public:
 
     // What a List command sets before the window is shown.
     struct Mode {
-        QString frame;  // "frItems", ...
-        std::optional<QString> genFrom;  // lblGenFrom caption, when the command sets it
+        QString frame;                  // "frItems", ...
+        std::optional<QString> genFrom; // lblGenFrom caption, when the command sets it
         std::optional<QString> genTo;
         qint16 listTask = 0;
         QString headerSuffix;

@@ -113,8 +113,9 @@ void frmPeriodic::build()
 
     frDays = named(new QGroupBox(this), "frDays");
     auto* days = new QGridLayout(frDays);
-    const QStringList dayNames{QStringLiteral("Monday"),   QStringLiteral("Tuesday"), QStringLiteral("Wednesday"),
-                               QStringLiteral("Thursday"), QStringLiteral("Friday"),  QStringLiteral("Saturday"),
+    const QStringList dayNames{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+                               QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                               QStringLiteral("Friday"),    QStringLiteral("Saturday"),
                                QStringLiteral("Sunday")};
     for (int i = 0; i < 7; ++i) {
         auto* box = new QCheckBox(dayNames.at(i), frDays);
@@ -129,7 +130,8 @@ void frmPeriodic::build()
     UpDown1 = named(new UpDown(txtDays, 1, 31, frMonth), "UpDown1");
     auto* dayLabel = named(new QLabel(QStringLiteral("Day"), frMonth), "lblDay");
     dayLabel->setBuddy(txtDays);
-    lblOfEveryMonth = named(new QLabel(QStringLiteral("of every month"), frMonth), "lblOfEveryMonth");
+    lblOfEveryMonth =
+        named(new QLabel(QStringLiteral("of every month"), frMonth), "lblOfEveryMonth");
     cmbMonths = named(new QComboBox(frMonth), "cmbMonths");
     month->addWidget(dayLabel, 0, 0);
     month->addWidget(txtDays, 0, 1);
@@ -170,28 +172,32 @@ void frmPeriodic::Form_Load()
     frMonth->setVisible(false);
     cmbScheme->addItems({schemeInterval, schemeMonths, schemeYears});
     cmbScheme->setCurrentIndex(-1);
-    cmbInterval->addItems({QStringLiteral("Seconds"), QStringLiteral("Minutes"), QStringLiteral("Hours"),
-                           QStringLiteral("Days"), QStringLiteral("Weeks")});
+    cmbInterval->addItems({QStringLiteral("Seconds"), QStringLiteral("Minutes"),
+                           QStringLiteral("Hours"), QStringLiteral("Days"),
+                           QStringLiteral("Weeks")});
     cmbInterval->setCurrentIndex(-1);
     // "Sepetmber" is the list's own spelling; only the position of a month is used.
-    cmbMonths->addItems({QStringLiteral("January"), QStringLiteral("February"), QStringLiteral("March"),
-                         QStringLiteral("April"), QStringLiteral("May"), QStringLiteral("June"),
-                         QStringLiteral("July"), QStringLiteral("August"), QStringLiteral("Sepetmber"),
-                         QStringLiteral("October"), QStringLiteral("November"), QStringLiteral("December")});
+    cmbMonths->addItems({QStringLiteral("January"), QStringLiteral("February"),
+                         QStringLiteral("March"), QStringLiteral("April"), QStringLiteral("May"),
+                         QStringLiteral("June"), QStringLiteral("July"), QStringLiteral("August"),
+                         QStringLiteral("Sepetmber"), QStringLiteral("October"),
+                         QStringLiteral("November"), QStringLiteral("December")});
     cmbMonths->setCurrentIndex(-1);
     const ApplicationState& state = appState();
-    cmbInterfaceName->addItems(requests::periodicProcessChoices(state.interfaceName, state.location));
+    cmbInterfaceName->addItems(
+        requests::periodicProcessChoices(state.interfaceName, state.location));
     cmbInterfaceName->setCurrentIndex(-1);
     lblUnit->clear();
 }
 
-frmPeriodic::Opened frmPeriodic::openProcess(std::optional<broker::PeriodicProcess>& process, bool letEventsRun)
+frmPeriodic::Opened frmPeriodic::openProcess(std::optional<broker::PeriodicProcess>& process,
+                                             bool letEventsRun)
 {
     if (!broker::ensureBrokerParameters())
         return Opened::Cancelled;
     const ApplicationState& state = appState();
-    broker::BrokerConnection connection =
-        broker::openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+    broker::BrokerConnection connection = broker::openBrokerConnection(
+        state.brokerAddress(), state.brokerUserId, state.brokerPassword);
     if (letEventsRun) {
         // Let the window repaint before the broker is asked; the operator's input waits until
         // this handler is done, so a second click cannot run into the middle of this one.
@@ -211,7 +217,8 @@ void frmPeriodic::cmbInterfaceName_Click()
         case Opened::Cancelled:
             return;
         case Opened::NotFound:
-            showMessage(QStringLiteral("No periodic process found on Broker server for this interface."));
+            showMessage(
+                QStringLiteral("No periodic process found on Broker server for this interface."));
             return;
         case Opened::Found:
             break;
@@ -352,7 +359,8 @@ void frmPeriodic::cmdStart_Click()
             break;
         }
         const QTime time = dtpStartTime->time();
-        const QDateTime start(dtpstartDate->date(), QTime(time.hour(), time.minute(), time.second()));
+        const QDateTime start(dtpstartDate->date(),
+                              QTime(time.hour(), time.minute(), time.second()));
 
         process->setActive(false);
         process->setStartTime(start);

@@ -3,7 +3,6 @@
 #include "requests/Schedule.h"
 
 #include <QWidget>
-
 #include <array>
 #include <optional>
 
