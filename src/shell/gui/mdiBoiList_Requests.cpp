@@ -1,8 +1,9 @@
 // Batch downloads and periodic processes. Each handler first closes the active child, then opens
 // its window as a child of the main window.
+#include "shell/gui/mdiBoiList.h"
+
 #include "requests/gui/frmBatchDownload.h"
 #include "requests/gui/frmPeriodic.h"
-#include "shell/gui/mdiBoiList.h"
 
 namespace kestro::gui {
 
