@@ -67,7 +67,12 @@ void Session::readRequests()
             m_socket->readAll(); // ignored until the connection closes
             continue;
         }
-        m_buffer += m_socket->read(chunkBytes);
+        const QByteArray data = m_socket->read(chunkBytes);
+        // Grow geometrically, but never past what the longest line needs.
+        const qsizetype needed = m_buffer.size() + data.size();
+        if (needed > m_buffer.capacity())
+            m_buffer.reserve(qMin(qMax(needed, 2 * m_buffer.capacity()), maxLineBytes + 2 * chunkBytes));
+        m_buffer += data;
         qsizetype from = 0;
         for (;;) {
             const qsizetype end = m_buffer.indexOf('\n', qMax(from, m_searchFrom));

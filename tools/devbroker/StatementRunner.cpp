@@ -60,9 +60,9 @@ StatementResult StatementRunner::run(const QString& statement)
                       QStringLiteral("the statement holds no script path"));
     const ScriptTree& tree = m_state.tree();
     if (const ProcessEntry* process = tree.process(statement))
-        return start(statement, process->outcome, process->record, {});
+        return start(statement, process->outcome, process->record, std::nullopt);
     if (const ListTaskEntry* task = tree.listTaskByStart(statement))
-        return start(statement, task->outcome, task->record, m_state.listParams(task->folder));
+        return start(statement, task->outcome, task->record, task->folder);
     if (auto result = listParamsStatement(statement))
         return *result;
     if (const ConfigScript* script = tree.configStatement(statement))
@@ -74,13 +74,22 @@ StatementResult StatementRunner::run(const QString& statement)
 
 StatementResult StatementRunner::start(const QString& statement, const Outcome& outcome,
                                        const std::optional<EventRecord>& record,
-                                       const QString& listParams)
+                                       const std::optional<QString>& listFolder)
 {
-    Q_UNUSED(record);
-    Q_UNUSED(listParams);
-    if (auto marked = markedOutcome(statement, outcome))
-        return *marked;
-    return succeeded();
+    auto marked = markedOutcome(statement, outcome);
+    if (record) {
+        StartedWork work;
+        work.statement = statement;
+        work.failed = marked.has_value();
+        if (marked)
+            work.errorDescription = marked->failureB;
+        if (listFolder) {
+            work.listFolder = listFolder;
+            work.listParams = m_state.listParams(*listFolder);
+        }
+        m_recorder.record(*record, work);
+    }
+    return marked ? *marked : succeeded();
 }
 
 std::optional<StatementResult> StatementRunner::listParamsStatement(const QString& statement)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrokerState.h"
+#include "EventRecorder.h"
 
 #include <QString>
 
@@ -14,21 +15,23 @@ struct StatementResult {
     QString failureB;
 };
 
-// Interprets the one-line statements of the broker's script tree. Throws RequestError for a
+// Interprets the one-line statements of the broker's script tree; starts write their event rows. Throws RequestError for a
 // statement that ends as a script error (marked so in the tree, or one that does not parse).
 class StatementRunner {
 public:
-    explicit StatementRunner(BrokerState& state) : m_state(state) {}
+    explicit StatementRunner(BrokerState& state) : m_state(state), m_recorder(state) {}
     StatementResult run(const QString& statement);
 
 private:
     StatementResult start(const QString& statement, const Outcome& outcome,
-                          const std::optional<EventRecord>& record, const QString& listParams);
+                          const std::optional<EventRecord>& record,
+                          const std::optional<QString>& listFolder);
     std::optional<StatementResult> listParamsStatement(const QString& statement);
     std::optional<StatementResult> configWrite(const QString& statement);
     StatementResult configStatement(const QString& statement, const ConfigScript& script);
 
     BrokerState& m_state;
+    EventRecorder m_recorder;
 };
 
 } // namespace kestro::devbroker
