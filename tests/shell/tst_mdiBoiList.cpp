@@ -317,17 +317,13 @@ private Q_SLOTS:
             std::pair{"mnuAlcoaReport", "AlcoaProcessReport"},
             std::pair{"mnuEdiprocess", "EdiProcessFile"},
         };
-        QTest::addColumn<QString>("answer");
-        // The dev broker's seeded tree marks the hours accounting script as failing.
         for (const auto& [entry, key] : rows)
-            QTest::newRow(entry) << QString::fromLatin1(entry) << QString::fromLatin1(key)
-                                 << (QLatin1String(key) == QLatin1String("HoursAcc") ? requestFailed : posted);
+            QTest::newRow(entry) << QString::fromLatin1(entry) << QString::fromLatin1(key);
     }
     void startCommands()
     {
         QFETCH(QString, entry);
         QFETCH(QString, processKey);
-        QFETCH(QString, answer);
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         markProcess(broker, {}, {});
@@ -336,7 +332,7 @@ private Q_SLOTS:
         window->entry(entry)->trigger();
         QCOMPARE(broker.statements(), QStringList{broker::startProcessPath(processKey)});
         QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].text, answer);
+        QCOMPARE(prompts.messages[0].text, posted);
         QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
         QCOMPARE(prompts.messages[0].buttons, MessageButtons::Ok);
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
