@@ -30,8 +30,8 @@ struct EditorFixture {
     }
     ~EditorFixture()
     {
-        // Close the main window (and its children) while it is whole: destroying it with a child
-        // still open lets the MDI area call back into the half-destroyed window.
+        // The children close with the main window; their deferred deletions run before the next
+        // test starts.
         main->close();
         flushDeletes();
         main.reset();
