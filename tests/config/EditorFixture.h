@@ -11,7 +11,6 @@
 #include <QDomDocument>
 #include <QEvent>
 #include <QTest>
-
 #include <memory>
 
 namespace kestro::test {
@@ -38,7 +37,10 @@ struct EditorFixture {
         flushDeletes();
     }
 
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 inline QDomDocument parsed(const QString& text)
