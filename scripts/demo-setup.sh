@@ -17,7 +17,11 @@ set -euo pipefail
 usage() { echo "usage: $0 DEMO_DIR BROKER_PORT" >&2; exit 2; }
 [[ $# -eq 2 ]] || usage
 port=$2
-[[ $port =~ ^[0-9]+$ ]] && ((port >= 1 && port <= 65535)) || { echo "$0: not a port: $port" >&2; exit 2; }
+if ! [[ $port =~ ^[0-9]{1,5}$ ]] || ((10#$port < 1 || 10#$port > 65535)); then
+  echo "$0: not a port: $port" >&2
+  exit 2
+fi
+port=$((10#$port))
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRO_BUILD_DIR:-$root/build}
 userdb=$build/tools/userdb/kestro-userdb
@@ -36,11 +40,12 @@ server=127.0.0.1
 location=$(sed -n 's/^KESTRO_LOCATION:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
 location=${location:-Sweden}
 
-# Interfaces as the login lists them, and where they apply.
+# Interfaces as the login lists them, and where they apply: the finance systems at their own
+# location, the others at this build's (not "both", which the user administration leaves out).
 interfaces=(
-  "Fidaware both" "ESCON both" "ProduktGuiden both" "Alcoa both" "EDIMAN both"
-  "Resax Sweden" "Lon Sweden" "Twin Sweden" "EPOS Denmark"
-  "Finance both" "All both" "Admin both"
+  "Fidaware $location" "ESCON $location" "ProduktGuiden $location" "Alcoa $location"
+  "EDIMAN $location" "Resax Sweden" "Lon Sweden" "Twin Sweden" "EPOS Denmark"
+  "Finance $location" "All $location" "Admin $location"
 )
 # Demo operators: user id, then the interfaces he may choose.
 operators=(
@@ -55,16 +60,25 @@ operators=(
   "operator Fidaware ESCON EDIMAN Alcoa"
 )
 
+# The interfaces of an operator's line that exist at this location.
+rights_here() {
+  local iface
+  for iface in "$@"; do
+    if [[ $iface == EPOS && ${location,,} != denmark ]] || [[ $iface =~ ^(Resax|Lon|Twin)$ && ${location,,} != sweden ]]; then
+      continue
+    fi
+    printf '%s ' "$iface"
+  done
+}
+
 # Gives every operator his rights at this location with the broker defaults; a right that is
 # there already only gets the server and port again.
 grant_rights() {
   local line user rest iface
   for line in "${operators[@]}"; do
     read -r user rest <<<"$line"
-    for iface in $rest; do
-      if [[ $iface == EPOS && ${location,,} != denmark ]] || [[ $iface =~ ^(Resax|Lon|Twin)$ && ${location,,} != sweden ]]; then
-        continue
-      fi
+    # shellcheck disable=SC2086 # the names are single words
+    for iface in $(rights_here $rest); do
       "$userdb" grant "$1" "$user" "$iface" "$location" --server "$server" --port "$port" >/dev/null
     done
   done
@@ -131,7 +145,9 @@ for line in "${operators[@]}"; do
   read -r user rest <<<"$line"
   password=$(new_password)
   printf '%s\n' "$password" | "$userdb" add-user "$work/CRVDB.db" "$user" >/dev/null
-  printf '  %-14s %-14s %s\n' "$user" "$password" "$rest" >>"$work/LOGINS"
+  # shellcheck disable=SC2086
+  here=$(rights_here $rest)
+  printf '  %-14s %-14s %s\n' "$user" "$password" "${here% }" >>"$work/LOGINS"
 done
 grant_rights "$work/CRVDB.db"
 {

@@ -171,6 +171,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("location");
         QTest::addColumn<QString>("states");
+        QTest::addColumn<bool>("shownBefore");
         const auto rows = {
             std::tuple{"all", "Sweden", "S.SS....SHS.S"},
             std::tuple{"resax", "Sweden", "HHHSSHHHHHSSH"},
@@ -194,7 +195,7 @@ private Q_SLOTS:
             for (const bool before : {true, false}) {
                 QTest::addRow("%s %s over %s", name, location, before ? "shown" : "hidden")
                     << QString::fromLatin1(name) << QString::fromLatin1(location)
-                    << QString::fromLatin1(states).replace('.', before ? 'S' : 'H');
+                    << QString::fromLatin1(states).replace('.', before ? 'S' : 'H') << before;
             }
         }
     }
@@ -203,9 +204,9 @@ private Q_SLOTS:
         QFETCH(QString, interfaceName);
         QFETCH(QString, location);
         QFETCH(QString, states);
-        const bool before = QByteArray(QTest::currentDataTag()).endsWith("shown");
+        QFETCH(bool, shownBefore);
         for (const QString& name : interfaceColumns)
-            window->entry(name)->setVisible(before);
+            window->entry(name)->setVisible(shownBefore);
         appState().interfaceName = interfaceName;
         appState().location = location;
         window->showInterfaceMenus();
@@ -326,6 +327,8 @@ private Q_SLOTS:
         QFETCH(QString, processKey);
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        // The seeded tree marks the hours accounting start failing for the demo; here every
+        // process answers "1", and the failures have their own cases below.
         markProcess(broker, {}, {});
         broker.applyToState();
         test::ScriptedPrompter prompts;

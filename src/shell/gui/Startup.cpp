@@ -4,11 +4,15 @@
 #include "shell/ApplicationState.h"
 #include "shell/Settings.h"
 #include "shell/gui/Modal.h"
+#include "shell/gui/Logo.h"
 #include "shell/gui/WidgetPrompter.h"
 #include "shell/gui/frmSplash.h"
 #include "shell/gui/mdiBoiList.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QIcon>
+#include <QWindow>
 #include <QThread>
 
 namespace kestro::gui {
@@ -23,10 +27,14 @@ int Main(QApplication& app)
     loadSettings();
     static WidgetPrompter widgets;
     setPrompter(&widgets);
+    QApplication::setWindowIcon(QIcon(logoPixmap(64)));
 
     // The splash is painted before the pause, which blocks everything else.
     auto splash = std::make_unique<frmSplash>();
     splash->show();
+    const QDeadlineTimer mapped(2000);
+    while (!(splash->windowHandle() && splash->windowHandle()->isExposed()) && !mapped.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     splash->repaint();
     QCoreApplication::processEvents();
     QThread::msleep(splashMilliseconds);

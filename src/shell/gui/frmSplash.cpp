@@ -49,6 +49,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     lblWarning->setWordWrap(true);
 
     auto* text = new QVBoxLayout;
+    text->setSpacing(6); // not the wide gap beside the picture
     text->addWidget(lblProductName);
     text->addWidget(rulingLine(this));
     text->addWidget(lblVersion);
