@@ -443,9 +443,15 @@ const char document7[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-QByteArray seedTreeText() { return QByteArray(treeText); }
+QByteArray seedTreeText()
+{
+    return QByteArray(treeText);
+}
 
-QByteArray seedSchedulesText() { return QByteArray(schedulesText); }
+QByteArray seedSchedulesText()
+{
+    return QByteArray(schedulesText);
+}
 
 QList<SeedDocument> seedDocuments(const QString& eventDbConnection)
 {
