@@ -336,6 +336,25 @@ private Q_SLOTS:
                      failureB);
     }
 
+    // A tree edit that breaks the file is refused loudly, and the fixed file is used again.
+    void damagedTreeRefusesLogonUntilFixed()
+    {
+        QVERIFY(writeFile(statePath(QStringLiteral("tree.json")), m_seedTree.left(m_seedTree.size() / 2)));
+        WireClient client(quint16(m_broker->port().toUInt()));
+        const auto response = client.call({{QStringLiteral("op"), QStringLiteral("logon")},
+                                           {QStringLiteral("user"), m_broker->user()},
+                                           {QStringLiteral("password"), m_broker->password()}});
+        QVERIFY(response);
+        QCOMPARE(response->value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(response->value(QStringLiteral("description")).toString().contains(QLatin1String("tree.json")),
+                 qPrintable(response->value(QStringLiteral("description")).toString()));
+        QCOMPARE(client.answer(resaxStart), QStringLiteral("<error -2147352567>"));
+        QVERIFY(writeFile(statePath(QStringLiteral("tree.json")), m_seedTree));
+        const auto fixed = session();
+        QVERIFY(fixed);
+        QCOMPARE(fixed->answer(resaxStart), QStringLiteral("1"));
+    }
+
     void listParams_data()
     {
         QTest::addColumn<QString>("text");
