@@ -74,6 +74,10 @@ private Q_SLOTS:
             << QByteArray("{\"op\":\"getDirectory\"}\n") << false << refusedLogon << false;
         QTest::newRow("disconnect mid-request")
             << QByteArray("{\"op\":\"runStatement\",\"state") << true << qint64(0) << true;
+        QTest::newRow("disconnect before the answer")
+            << QByteArray("{\"op\":\"runStatement\",\"statement\":"
+                          "\"\\\\CRVFinance\\\\GlobalScripts\\\\readConfigFile.run(2)\"}\n")
+            << true << qint64(0) << true;
     }
 
     void badInput()
