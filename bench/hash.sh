@@ -26,9 +26,17 @@ theirs=""
 i=0
 while [ "$i" -lt "$runs" ]; do
     mine=$("$bench" "$iterations" 1 2>/dev/null | tail -n 1)
-    other=$( { /usr/bin/time -f "%U %S" openssl kdf -keylen 32 -kdfopt digest:SHA256 \
-        -kdfopt pass:bench-password -kdfopt salt:0123456789abcdef -kdfopt iter:$iterations \
-        PBKDF2 >/dev/null; } 2>&1 | tail -n 1 | awk '{ printf "%.6f", $1 + $2 }')
+    if [ -x /usr/bin/time ]; then
+        other=$( { /usr/bin/time -f "%U %S" openssl kdf -keylen 32 -kdfopt digest:SHA256 \
+            -kdfopt pass:bench-password -kdfopt salt:0123456789abcdef -kdfopt iter:$iterations \
+            PBKDF2 >/dev/null; } 2>&1 | tail -n 1 | awk '{ printf "%.6f", $1 + $2 }')
+    else # no GNU time (Debian package "time"): wall time, fair only on an idle machine
+        start=$(date +%s.%N)
+        openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt pass:bench-password \
+            -kdfopt salt:0123456789abcdef -kdfopt iter:$iterations PBKDF2 >/dev/null
+        end=$(date +%s.%N)
+        other=$(echo "$start $end" | awk '{ printf "%.6f", $2 - $1 }')
+    fi
     echo "run $((i + 1)): console $mine s, openssl $other s" >&2
     ours=$(best "$ours" "$mine")
     theirs=$(best "$theirs" "$other")

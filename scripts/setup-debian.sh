@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc odbc-postgresql
   sqlite3
   postgresql
-  python3 python3-aiosmtpd
+  python3 python3-aiosmtpd time
   xvfb xauth
   fonts-dejavu-core
 )

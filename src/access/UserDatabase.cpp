@@ -25,6 +25,31 @@ QString defaultTarget()
 
 bool isOdbcConnectionString(const QString& target) { return target.contains(QLatin1Char('=')); }
 
+// The connection string as Qt's ODBC driver must be given it. That driver puts "DSN=" before
+// any string that names neither a driver nor a server, so a leading "DSN=" is left to it. The
+// database password is added as PWD; a value holding ';' or braces is enclosed in braces, with
+// '}' doubled, so that it cannot add or change attributes.
+QString odbcConnectionString(const QString& target, const QString& password)
+{
+    QString text = target.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const bool namesDriver = text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+                             text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive) ||
+                             text.contains(QLatin1String(".dsn"), Qt::CaseInsensitive);
+    if (!namesDriver && text.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
+        text.remove(0, 4);
+    if (!password.isEmpty()) {
+        QString value = password;
+        if (value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
+            value.contains(QLatin1Char('}')) || value.trimmed() != value)
+            value = QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) +
+                    QLatin1Char('}');
+        text += QStringLiteral(";PWD=") + value;
+    }
+    return text;
+}
+
 // One connection per operation: opened on construction, removed on destruction.
 class Session {
 public:
@@ -34,8 +59,7 @@ public:
         QSqlDatabase db;
         if (isOdbcConnectionString(target)) {
             db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
-            db.setDatabaseName(target);
-            db.setPassword(settings().userDbPassword);
+            db.setDatabaseName(odbcConnectionString(target, settings().userDbPassword));
         } else {
             // The program never creates the database: a missing file is a failure.
             if (!QFileInfo::exists(target)) {

@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -39,10 +40,17 @@ QString findPostgresTool(const QString& name)
     return found;
 }
 
-// A throw-away PostgreSQL cluster in a temporary folder. The server refuses to run as root, so
-// under root it runs as the postgres account.
+// The database password of the test server: it holds the characters that end or quote an
+// attribute of an ODBC connection string.
+const QString serverPassword = QStringLiteral("se;cr}e{t=1");
+
+// A throw-away PostgreSQL cluster in a temporary folder, with password logins only. The server
+// refuses to run as root, so under root it runs as the postgres account.
 class PostgresServer {
 public:
+    QString folder() const { return m_dir.path(); }
+    quint16 port() const { return m_port; }
+
     bool start(QString& problem)
     {
         const QString initdb = findPostgresTool(QStringLiteral("initdb"));
@@ -56,8 +64,18 @@ public:
             return false;
         }
         m_data = m_dir.filePath(QStringLiteral("data"));
+        const QString pwfile = m_dir.filePath(QStringLiteral("pwfile"));
+        {
+            QFile file(pwfile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(serverPassword.toUtf8() + '\n') < 0) {
+                problem = QStringLiteral("cannot write the password file");
+                return false;
+            }
+        }
         if (geteuid() == 0) {
-            if (!run({QStringLiteral("chown"), QStringLiteral("postgres"), m_dir.path()}, problem))
+            if (!run({QStringLiteral("chown"), QStringLiteral("-R"), QStringLiteral("postgres"),
+                      m_dir.path()},
+                     problem))
                 return false;
             m_asUser = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
                         QStringLiteral("--")};
@@ -67,12 +85,13 @@ public:
         m_port = probe.serverPort();
         probe.close();
         if (!run(m_asUser + QStringList{initdb, QStringLiteral("-D"), m_data, QStringLiteral("-A"),
-                                        QStringLiteral("trust"), QStringLiteral("-U"),
+                                        QStringLiteral("scram-sha-256"),
+                                        QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-U"),
                                         QStringLiteral("kestro"), QStringLiteral("-E"),
                                         QStringLiteral("UTF8")},
                  problem))
             return false;
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1")
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
                                     .arg(m_port)
                                     .arg(m_dir.path());
         if (!run(m_asUser + QStringList{m_pgCtl, QStringLiteral("-D"), m_data, QStringLiteral("-o"),
@@ -99,6 +118,12 @@ public:
         return QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;"
                               "Database=postgres;Uid=kestro;")
             .arg(m_port);
+    }
+    QString rawConnectionString() const
+    {
+        QString quoted = serverPassword;
+        quoted.replace(QLatin1Char('}'), QLatin1String("}}"));
+        return connectionString() + QStringLiteral("PWD={") + quoted + QLatin1Char('}');
     }
 
 private:
@@ -136,6 +161,9 @@ private Q_SLOTS:
     void brokerDefaultsWriteOnlyTheFirstRow();
     void failedDeleteIsRolledBack();
     void wrongServerIsAFailure();
+    void dataSourceName_data();
+    void dataSourceName();
+    void wrongPasswordIsAFailure();
 
 private:
     void exec(const QString& sql);
@@ -156,8 +184,18 @@ void tst_UserDatabaseOdbc::initTestCase()
         QFAIL(qPrintable(problem));
     }
     m_target = m_server->connectionString();
-    // Passed on as the connection's password; the test server trusts loopback logins.
-    kestro::settings().userDbPassword = QStringLiteral("not-needed");
+    kestro::settings().userDbPassword = serverPassword;
+
+    // A data source name as an installation would configure it.
+    const QString odbcIni = QDir(m_server->folder()).filePath(QStringLiteral("odbc.ini"));
+    QFile ini(odbcIni);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[kestro-users]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n"
+                             "Port=%1\nDatabase=postgres\nUsername=kestro\n")
+                  .arg(m_server->port())
+                  .toUtf8());
+    ini.close();
+    qputenv("ODBCINI", odbcIni.toLocal8Bit());
 }
 
 void tst_UserDatabaseOdbc::init()
@@ -181,7 +219,7 @@ QStringList tst_UserDatabaseOdbc::rows(const QString& sql)
     QStringList result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("raw"));
-        db.setDatabaseName(m_target);
+        db.setDatabaseName(m_server->rawConnectionString());
         if (!db.open())
             qFatal("%s", qPrintable(db.lastError().text()));
         QSqlQuery query(db);
@@ -278,7 +316,36 @@ void tst_UserDatabaseOdbc::wrongServerIsAFailure()
         QFAIL("no failure");
     } catch (const DatabaseError& error) {
         QVERIFY(!error.description().isEmpty());
-        QVERIFY(!error.description().contains(QLatin1String("not-needed")));
+        QVERIFY(!error.description().contains(serverPassword));
+    }
+}
+
+void tst_UserDatabaseOdbc::dataSourceName_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("DSN") << "DSN=kestro-users";
+    QTest::newRow("DSN with more attributes") << "DSN=kestro-users;Uid=kestro;";
+}
+
+void tst_UserDatabaseOdbc::dataSourceName()
+{
+    QFETCH(QString, target);
+    exec("insert into users values ('bob', 'entry')");
+    QCOMPARE(UserDatabase(target).findPasswordEntry(QStringLiteral("bob")), QStringLiteral("entry"));
+}
+
+void tst_UserDatabaseOdbc::wrongPasswordIsAFailure()
+{
+    kestro::settings().userDbPassword = QStringLiteral("wrong;password");
+    try {
+        UserDatabase(m_target).findPasswordEntry(QStringLiteral("bob"));
+        kestro::settings().userDbPassword = serverPassword;
+        QFAIL("no failure");
+    } catch (const DatabaseError& error) {
+        kestro::settings().userDbPassword = serverPassword;
+        QVERIFY2(error.description().contains(QLatin1String("password"), Qt::CaseInsensitive),
+                 qPrintable(error.description()));
+        QVERIFY(!error.description().contains(QLatin1String("wrong;password")));
     }
 }
 

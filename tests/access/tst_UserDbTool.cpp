@@ -163,6 +163,8 @@ void tst_UserDbTool::refusesWhatTheConsoleCouldNotUse_data()
                                                  << "no user ann";
     QTest::newRow("missing file") << QStringList{"add-user", "MISSING", "ann", "--no-password"}
                                   << "does not exist";
+    QTest::newRow("create on a connection string")
+        << QStringList{"create", "Driver={PostgreSQL Unicode};Server=localhost"} << "SQLite files only";
 }
 
 void tst_UserDbTool::refusesWhatTheConsoleCouldNotUse()

@@ -10,6 +10,10 @@
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -50,6 +54,29 @@ public:
 private:
     std::function<void()> m_onClose;
 };
+
+// Sets how the broker answers its process start statements: every mark the seeded tree carries
+// is removed, then the statement given gets the mark given.
+void markProcess(const test::DevBroker& broker, const QString& statement, const QJsonObject& mark)
+{
+    QFile file(broker.stateDir() + QStringLiteral("/tree.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject tree = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonArray processes = tree.value(QStringLiteral("processes")).toArray();
+    for (auto&& value : processes) {
+        QJsonObject process = value.toObject();
+        process.remove(QStringLiteral("failing"));
+        process.remove(QStringLiteral("scriptError"));
+        if (process.value(QStringLiteral("statement")).toString() == statement)
+            for (auto it = mark.begin(); it != mark.end(); ++it)
+                process.insert(it.key(), it.value());
+        value = process;
+    }
+    tree.insert(QStringLiteral("processes"), processes);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(tree).toJson());
+}
 
 QWidget* namedChild(const QString& title)
 {
@@ -290,25 +317,22 @@ private Q_SLOTS:
             std::pair{"mnuAlcoaReport", "AlcoaProcessReport"},
             std::pair{"mnuEdiprocess", "EdiProcessFile"},
         };
-        QTest::addColumn<QString>("answer");
-        // The dev broker's seeded tree marks the hours accounting script as failing.
         for (const auto& [entry, key] : rows)
-            QTest::newRow(entry) << QString::fromLatin1(entry) << QString::fromLatin1(key)
-                                 << (QLatin1String(key) == QLatin1String("HoursAcc") ? requestFailed : posted);
+            QTest::newRow(entry) << QString::fromLatin1(entry) << QString::fromLatin1(key);
     }
     void startCommands()
     {
         QFETCH(QString, entry);
         QFETCH(QString, processKey);
-        QFETCH(QString, answer);
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        markProcess(broker, {}, {});
         broker.applyToState();
         test::ScriptedPrompter prompts;
         window->entry(entry)->trigger();
         QCOMPARE(broker.statements(), QStringList{broker::startProcessPath(processKey)});
         QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].text, answer);
+        QCOMPARE(prompts.messages[0].text, posted);
         QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
         QCOMPARE(prompts.messages[0].buttons, MessageButtons::Ok);
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
@@ -319,6 +343,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("connectionWindows");
+        QTest::newRow("broker answers 0") << "answers 0" << QStringList{requestFailed} << 0;
+        QTest::newRow("script error") << "script error" << QStringList{requestFailed} << 0;
         QTest::newRow("broker unreachable") << "unreachable" << QStringList{requestFailed} << 0;
         QTest::newRow("logon refused: only the runner's report")
             << "refused" << QStringList{broker::refusedLoginMessage} << 1;
@@ -332,7 +358,13 @@ private Q_SLOTS:
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         broker.applyToState();
-        if (situation == "unreachable")
+        const QString receipts = broker::startProcessPath(QStringLiteral("MaintainReceipts"));
+        if (situation == "answers 0")
+            markProcess(broker, receipts, {{"failing", true}});
+        else if (situation == "script error")
+            markProcess(broker, receipts,
+                        {{"scriptError", QJsonObject{{"code", -2146828218}, {"description", "Permission denied"}}}});
+        else if (situation == "unreachable")
             broker.stop();
         else if (situation == "refused")
             appState().brokerPassword = QStringLiteral("not the password");
@@ -345,28 +377,29 @@ private Q_SLOTS:
             QCOMPARE(message.title, QStringLiteral("Velk"));
             QCOMPARE(message.buttons, MessageButtons::Ok);
         }
-        if (situation == "unreachable")
+        if (messages.value(0) == requestFailed)
             QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
         QCOMPARE(prompts.connectionParameterWindows, connectionWindows);
-        QVERIFY(broker.statements().isEmpty());
+        const bool sent = situation == "answers 0" || situation == "script error";
+        QCOMPARE(broker.statements(), sent ? QStringList{receipts} : QStringList{});
     }
 
     // The active child is closed before anything goes to the broker, whatever the outcome; the
     // other children stay open.
     void startCommandClosesActiveChildFirst_data()
     {
-        QTest::addColumn<bool>("brokerUp");
+        QTest::addColumn<bool>("answersOne");
         QTest::newRow("posted") << true;
         QTest::newRow("request failed") << false;
     }
     void startCommandClosesActiveChildFirst()
     {
-        QFETCH(bool, brokerUp);
+        QFETCH(bool, answersOne);
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         broker.applyToState();
-        if (!brokerUp)
-            broker.stop();
+        markProcess(broker, broker::startProcessPath(QStringLiteral("MaintainReceipts")),
+                    answersOne ? QJsonObject{} : QJsonObject{{"failing", true}});
         test::ScriptedPrompter prompts;
         QPointer<QMdiSubWindow> behind = window->showChild(namedChild("behind"));
         QPointer<QMdiSubWindow> active = window->showChild(namedChild("active"));
@@ -380,8 +413,8 @@ private Q_SLOTS:
         window->entry("mnuReceipts")->trigger();
         QCOMPARE(statementsAtClose, 0);
         QCOMPARE(messagesAtClose, 0);
-        QCOMPARE(prompts.texts(), QStringList{brokerUp ? posted : requestFailed});
-        QCOMPARE(broker.statements().size(), brokerUp ? 1 : 0);
+        QCOMPARE(prompts.texts(), QStringList{answersOne ? posted : requestFailed});
+        QCOMPARE(broker.statements().size(), 1);
         QTRY_VERIFY(active.isNull());
         QVERIFY(!behind.isNull());
         QCOMPARE(window->mdiArea()->subWindowList().size(), 1);

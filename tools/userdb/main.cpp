@@ -125,6 +125,11 @@ void say(const QString& text) { std::printf("%s\n", text.toLocal8Bit().constData
 int create(const Arguments& args)
 {
     expectCount(args, 1);
+    // The same rule as the console's: a target holding '=' is an ODBC connection string, whose
+    // tables the database's own administrator creates.
+    if (args.positional[0].contains(QLatin1Char('=')))
+        throw Failure(QStringLiteral("create makes SQLite files only, and a file name with '=' would "
+                                     "be read as an ODBC connection string"));
     kestro::access::createUserDatabase(args.positional[0]);
     say(QStringLiteral("Created %1.").arg(args.positional[0]));
     return exitOk;

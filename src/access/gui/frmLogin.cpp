@@ -84,6 +84,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
     changeLayout->addLayout(changeFields);
     changeLayout->addLayout(changeButtons);
     frChangePwd->hide();
+    // Room for whichever of the two is larger, since the panel covers the whole window.
+    setMinimumSize(layout->sizeHint().expandedTo(frChangePwd->sizeHint()));
 
     setTabOrder(txtUid, txtPwd);
     setTabOrder(txtPwd, cmbInterface);

@@ -6,6 +6,7 @@
 #include "access/gui/frmInputPwd.h"
 #include "shell/ApplicationState.h"
 #include "shell/Prompter.h"
+#include "shell/gui/CenterChildForm.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -15,11 +16,6 @@
 #include <QMdiSubWindow>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
-
-#if __has_include("shell/gui/CenterChildForm.h")
-#include "shell/gui/CenterChildForm.h"
-#define KESTRO_HAS_CENTER_CHILD_FORM 1
-#endif
 
 namespace kestro::gui {
 
@@ -94,10 +90,7 @@ void frmUsers::showEvent(QShowEvent* event)
 
 void frmUsers::Form_Load()
 {
-#ifdef KESTRO_HAS_CENTER_CHILD_FORM
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    CenterChildForm(frame ? static_cast<QWidget*>(frame) : this);
-#endif
+    CenterChildForm(this);
     try {
         refreshLists();
     } catch (const Failure& failure) {

@@ -1,6 +1,7 @@
 #include "monitor/gui/frmEventViewer.h"
 
 #include "monitor/EventRendering.h"
+#include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "shell/ApplicationState.h"
 #include "shell/Failure.h"
@@ -81,6 +82,8 @@ frmEventViewer::frmEventViewer(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmEventViewer"));
     setWindowTitle(QStringLiteral("Event Viewer"));
     buildControls();
+    // Record details on a double click and the notification mail (monitor/details, monitor/mail).
+    connectDetailsAndMail(*this);
     Form_Load();
 }
 

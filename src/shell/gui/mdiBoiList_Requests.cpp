@@ -1,76 +1,90 @@
-// Batch downloads and periodic processes. Each handler first closes the active child; the
-// frmBatchDownload and frmPeriodic windows are wired into these bodies as they land.
+// Batch downloads and periodic processes. Each handler first closes the active child, then opens
+// its window as a child of the main window.
 #include "shell/gui/mdiBoiList.h"
+
+#include "requests/gui/frmBatchDownload.h"
+#include "requests/gui/frmPeriodic.h"
 
 namespace kestro::gui {
 
 void mdiBoiList::mnuItemList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frItems, "From Warehouse" / "To Warehouse", gIindex 1, "of Items",
-    // caption "Download Items"
+    frmBatchDownload::open({QStringLiteral("frItems"), QStringLiteral("From Warehouse"),
+                            QStringLiteral("To Warehouse"), 1, QStringLiteral("of Items"),
+                            QStringLiteral("Download Items")});
 }
 
 void mdiBoiList::mnuEsconItemsList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frItems, "From Warehouse" / "To Warehouse", gIindex 1, "of Items",
-    // caption "Download Items"
+    frmBatchDownload::open({QStringLiteral("frItems"), QStringLiteral("From Warehouse"),
+                            QStringLiteral("To Warehouse"), 1, QStringLiteral("of Items"),
+                            QStringLiteral("Download Items")});
 }
 
 void mdiBoiList::mnuInboundList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frInboundOutbound, gIindex 2, "of Inbound Orders",
-    // caption "Download Inbound Orders"
+    frmBatchDownload::open({QStringLiteral("frInboundOutbound"), std::nullopt, std::nullopt, 2,
+                            QStringLiteral("of Inbound Orders"),
+                            QStringLiteral("Download Inbound Orders")});
 }
 
 void mdiBoiList::mnuOutList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frInboundOutbound, gIindex 3, "of Outbound Advice",
-    // caption "Download Outbound Advice"
+    frmBatchDownload::open({QStringLiteral("frInboundOutbound"), std::nullopt, std::nullopt, 3,
+                            QStringLiteral("of Outbound Advice"),
+                            QStringLiteral("Download Outbound Advice")});
 }
 
 void mdiBoiList::mnuEsconOBList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frInboundOutbound, gIindex 3, "of Outbound Orders",
-    // caption "Download Outbound Orders"
+    frmBatchDownload::open({QStringLiteral("frInboundOutbound"), std::nullopt, std::nullopt, 3,
+                            QStringLiteral("of Outbound Orders"),
+                            QStringLiteral("Download Outbound Orders")});
 }
 
 void mdiBoiList::mnuProdOrderList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frGeneral, "From Production Order" / "To Production Order", gIindex 4,
-    // "of Production Orders", caption "Download Production Orders"
+    frmBatchDownload::open({QStringLiteral("frGeneral"), QStringLiteral("From Production Order"),
+                            QStringLiteral("To Production Order"), 4,
+                            QStringLiteral("of Production Orders"),
+                            QStringLiteral("Download Production Orders")});
 }
 
 void mdiBoiList::mnuEsconPOList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frGeneral, "From Production Order" / "To Production Order", gIindex 4,
-    // "of Production Order", caption "Download Production Orders"
+    frmBatchDownload::open({QStringLiteral("frGeneral"), QStringLiteral("From Production Order"),
+                            QStringLiteral("To Production Order"), 4,
+                            QStringLiteral("of Production Order"),
+                            QStringLiteral("Download Production Orders")});
 }
 
 void mdiBoiList::mnuMPSList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frMPS, "From Start Date" / "To End Date", gIindex 6, "of MPS Data",
-    // caption "Download MPS Data"
+    frmBatchDownload::open({QStringLiteral("frMPS"), QStringLiteral("From Start Date"),
+                            QStringLiteral("To End Date"), 6, QStringLiteral("of MPS Data"),
+                            QStringLiteral("Download MPS Data")});
 }
 
 void mdiBoiList::mnuCapsList_Click()
 {
     closeActiveChild();
-    // frmBatchDownload: frPlanningData, gIindex 7, "of Planning Data for Fidaware",
-    // caption "Download Planning Data for Fidaware"
+    frmBatchDownload::open({QStringLiteral("frPlanningData"), std::nullopt, std::nullopt, 7,
+                            QStringLiteral("of Planning Data for Fidaware"),
+                            QStringLiteral("Download Planning Data for Fidaware")});
 }
 
 void mdiBoiList::mnuPeriodic_Click()
 {
     closeActiveChild();
-    // frmPeriodic, which shows itself as a child window when loaded
+    frmPeriodic::open();
 }
 
 } // namespace kestro::gui

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Prepares the demo state of the console in DEMO_DIR for a dev broker on 127.0.0.1:BROKER_PORT:
+#
+#   DEMO_DIR/CRVDB.db     user database with demo operators (random passwords), their rights at
+#                         this build's location and 127.0.0.1 / BROKER_PORT as broker defaults
+#   DEMO_DIR/broker/      dev broker state folder, seeded here (its logon is made at seeding)
+#   DEMO_DIR/kestro.ini   installation settings naming the user database
+#   DEMO_DIR/LOGINS       the demo logins and the broker logon (mode 0600, demo use only)
+#
+# and links DEMO_DIR/kestro.ini beside the built console (BUILD/src/kestro.ini), where the
+# console looks for its settings. The first run prints the logins; later runs leave the state as
+# it is, point the rights at BROKER_PORT again and print the logins from DEMO_DIR/LOGINS.
+#
+# Usage: scripts/demo-setup.sh DEMO_DIR BROKER_PORT     (build folder: $KESTRO_BUILD_DIR or build/)
+set -euo pipefail
+
+usage() { echo "usage: $0 DEMO_DIR BROKER_PORT" >&2; exit 2; }
+[[ $# -eq 2 ]] || usage
+port=$2
+[[ $port =~ ^[0-9]+$ ]] && ((port >= 1 && port <= 65535)) || { echo "$0: not a port: $port" >&2; exit 2; }
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KESTRO_BUILD_DIR:-$root/build}
+userdb=$build/tools/userdb/kestro-userdb
+devbroker=$build/tools/devbroker/kestro-devbroker
+console_dir=$build/src
+for tool in "$userdb" "$devbroker"; do
+  [[ -x $tool ]] || { echo "$0: $tool is missing: build the project first (scripts/build.sh)" >&2; exit 1; }
+done
+mkdir -p "$1"
+demo=$(cd "$1" && pwd)
+db=$demo/CRVDB.db
+logins=$demo/LOGINS
+server=127.0.0.1
+
+# The build's location decides which rights the console reads (Sweden unless built otherwise).
+location=$(sed -n 's/^KESTRO_LOCATION:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+location=${location:-Sweden}
+
+# Interfaces as the login lists them, and where they apply.
+interfaces=(
+  "Fidaware both" "ESCON both" "ProduktGuiden both" "Alcoa both" "EDIMAN both"
+  "Resax Sweden" "Lon Sweden" "Twin Sweden" "EPOS Denmark"
+  "Finance both" "All both" "Admin both"
+)
+# Demo operators: user id, then the interfaces he may choose.
+operators=(
+  "admin Admin"
+  "all All"
+  "fidaware Fidaware"
+  "finance Finance Resax Lon Twin EPOS"
+  "escon ESCON"
+  "produktguiden ProduktGuiden"
+  "alcoa Alcoa"
+  "ediman EDIMAN"
+  "operator Fidaware ESCON EDIMAN Alcoa"
+)
+
+# Gives every operator his rights at this location with the broker defaults; a right that is
+# there already only gets the server and port again.
+grant_rights() {
+  local line user rest iface
+  for line in "${operators[@]}"; do
+    read -r user rest <<<"$line"
+    for iface in $rest; do
+      if [[ $iface == EPOS && ${location,,} != denmark ]] || [[ $iface =~ ^(Resax|Lon|Twin)$ && ${location,,} != sweden ]]; then
+        continue
+      fi
+      "$userdb" grant "$1" "$user" "$iface" "$location" --server "$server" --port "$port" >/dev/null
+    done
+  done
+}
+
+link_ini() {
+  local target=$console_dir/kestro.ini
+  mkdir -p "$console_dir"
+  if [[ -e $target && ! -L $target ]]; then
+    echo "$0: $target exists and is not the demo's link: left alone" >&2
+    return
+  fi
+  ln -sfn "$demo/kestro.ini" "$target"
+}
+
+print_logins() {
+  cat "$logins"
+  echo "Broker server $server, port $port."
+}
+
+if [[ -f $logins && -f $db ]]; then
+  grant_rights "$db"
+  link_ini
+  print_logins
+  exit 0
+fi
+if [[ -e $db ]]; then
+  echo "$0: $db exists without $logins: remove it (or the whole $demo) to set the demo up anew" >&2
+  exit 1
+fi
+
+umask 077
+work=$(mktemp -d "$demo/.setup.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# The broker's state is seeded once; its logon is made then.
+broker_state=$demo/broker
+if [[ ! -f $broker_state/logon ]]; then
+  "$devbroker" --listen 127.0.0.1:0 --state "$broker_state" >"$work/broker.out" 2>&1 &
+  seeding=$!
+  for _ in $(seq 100); do
+    grep -q '^listening on ' "$work/broker.out" && break
+    kill -0 "$seeding" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$seeding" 2>/dev/null || true
+  wait "$seeding" 2>/dev/null || true
+  [[ -f $broker_state/logon ]] || { echo "$0: the dev broker did not seed $broker_state:" >&2; cat "$work/broker.out" >&2; exit 1; }
+fi
+broker_logon=$(head -n 1 "$broker_state/logon")
+
+new_password() { /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(9))'; }
+
+"$userdb" create "$work/CRVDB.db" >/dev/null
+for line in "${interfaces[@]}"; do
+  read -r iface where <<<"$line"
+  "$userdb" add-interface "$work/CRVDB.db" "$iface" "$where" >/dev/null
+done
+{
+  echo "Kestro demo logins (location $location):"
+  printf '  %-14s %-14s %s\n' "User Id" "Password" "Interfaces"
+} >"$work/LOGINS"
+for line in "${operators[@]}"; do
+  read -r user rest <<<"$line"
+  password=$(new_password)
+  printf '%s\n' "$password" | "$userdb" add-user "$work/CRVDB.db" "$user" >/dev/null
+  printf '  %-14s %-14s %s\n' "$user" "$password" "$rest" >>"$work/LOGINS"
+done
+grant_rights "$work/CRVDB.db"
+{
+  echo "Broker logon (Options > Broker Connection, asked at the first broker command):"
+  echo "  User Id ${broker_logon%%:*}   Password ${broker_logon#*:}"
+} >>"$work/LOGINS"
+
+cat >"$work/kestro.ini" <<EOF
+; Kestro demo installation settings, made by scripts/demo-setup.sh
+UserDatabase=$db
+EOF
+
+# The logins file goes last: its presence says the setup is complete.
+mv "$work/kestro.ini" "$demo/kestro.ini"
+mv "$work/CRVDB.db" "$db"
+mv "$work/LOGINS" "$logins"
+link_ini
+print_logins

@@ -1,0 +1,198 @@
+#include "broker/BrokerFiles.h"
+
+#include "broker/Runner.h"
+#include "shell/ApplicationState.h"
+#include "shell/Prompter.h"
+
+namespace kestro::broker {
+
+namespace {
+enum class Family { Finance, ProduktGuiden, Wms, Escon, Alcoa, Edi, None };
+
+Family familyOf(const QString& key)
+{
+    if (key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin" || key == u"finance")
+        return Family::Finance;
+    if (key == u"produktguiden")
+        return Family::ProduktGuiden;
+    if (key == u"fidaware")
+        return Family::Wms;
+    if (key == u"escon")
+        return Family::Escon;
+    if (key == u"alcoa")
+        return Family::Alcoa;
+    if (key == u"ediman")
+        return Family::Edi;
+    return Family::None;
+}
+
+// The script folder of the family's file scripts.
+QString scriptFolder(Family family)
+{
+    switch (family) {
+    case Family::Finance:
+        return QStringLiteral("\\CRVFinance\\GlobalScripts\\");
+    case Family::ProduktGuiden:
+        return QStringLiteral("\\CRVProduktGuiden\\GlobalScripts\\");
+    case Family::Wms:
+        return QStringLiteral("\\CRVWMS\\GlobalScripts\\");
+    case Family::Escon:
+        return QStringLiteral("\\CRVESCON\\GlobalScripts\\");
+    case Family::Alcoa:
+        return QStringLiteral("\\CRVAlcoa\\GlobalScripts\\");
+    case Family::Edi:
+        return QStringLiteral("\\CRVEDI\\Common\\");
+    case Family::None:
+        break;
+    }
+    return {};
+}
+
+// Finance and Alcoa keep a parameter file beside the configuration file.
+bool hasParameterFile(Family family)
+{
+    return family == Family::Finance || family == Family::Alcoa;
+}
+} // namespace
+
+QString configReadStatement(const QString& interfaceKey, bool parameterFile)
+{
+    const Family family = familyOf(interfaceKey);
+    if (family == Family::None)
+        return {};
+    const QString folder = scriptFolder(family);
+    if (hasParameterFile(family))
+        return folder + (parameterFile ? QStringLiteral("readConfigFile.run(1)")
+                                       : QStringLiteral("readConfigFile.run(2)"));
+    return folder + QStringLiteral("readConfigFile.run()");
+}
+
+std::optional<QString> configWritePrefix(const QString& interfaceKey, bool parameterFile)
+{
+    const Family family = familyOf(interfaceKey);
+    if (family == Family::None)
+        return std::nullopt;
+    const QString script = hasParameterFile(family) && parameterFile
+                               ? QStringLiteral("writeParamFile.run(\"")
+                               : QStringLiteral("writeConfigFile.run(\"");
+    return scriptFolder(family) + script;
+}
+
+QString configReloadStatement(const QString& interfaceKey)
+{
+    switch (familyOf(interfaceKey)) {
+    case Family::Finance:
+        return QStringLiteral(
+            "\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\getFinanceConfigParams.run()");
+    case Family::ProduktGuiden:
+        return QStringLiteral("\\CRVProduktGuiden\\GlobalObjects\\ConfigurationParameters\\getConfi"
+                              "gParameters.run()");
+    case Family::Wms:
+        return QStringLiteral(
+            "\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
+    case Family::Escon:
+        return QStringLiteral(
+            "\\CRVESCON\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
+    case Family::Alcoa:
+    case Family::Edi:
+    case Family::None:
+        break;
+    }
+    return {};
+}
+
+QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+                             const QString& document)
+{
+    const std::optional<QString> prefix = configWritePrefix(interfaceKey, parameterFile);
+    if (!prefix)
+        return {};
+    const QString escaped = document.isEmpty() ? document : escapeScriptText(document);
+    return *prefix + escaped + QStringLiteral("\")");
+}
+
+bool hasOwnBrokerFiles(const QString& interfaceKey)
+{
+    return interfaceKey != u"all";
+}
+
+QString noOwnBrokerFilesMessage(const QString& interfaceName)
+{
+    return QStringLiteral("The interface \"%1\" has no configuration file of its own on the Broker "
+                          "server. Please log in with the interface whose files you want to open.")
+        .arg(interfaceName);
+}
+
+BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString& document)
+{
+    BrokerFileAnswer answer;
+    const QString key = appState().interfaceKey();
+    if (!hasOwnBrokerFiles(key)) {
+        showMessage(noOwnBrokerFilesMessage(appState().interfaceName));
+        return answer;
+    }
+    if (!ensureBrokerParameters())
+        return answer;
+    const ApplicationState& state = appState();
+    try {
+        BrokerConnection connection =
+            openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+        const QString statement = write ? configWriteStatement(key, parameterFile, document)
+                                        : configReadStatement(key, parameterFile);
+        answer.text = connection.runStatement(statement);
+        if (write)
+            connection.runStatement(parameterFile ? financeParametersReload
+                                                  : configReloadStatement(key));
+        answer.outcome = BrokerFileOutcome::Done;
+    } catch (const Failure& failure) {
+        // What was answered before the failure is handed back; only a clean run counts as done.
+        answer.outcome = BrokerFileOutcome::Failed;
+        if (failure.code() == refusedLoginCode)
+            reportRefusedLogin();
+        else
+            showMessage(failure.description());
+    }
+    return answer;
+}
+
+std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QString& what,
+                                                QString* failureMessage)
+{
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (document.setContent(text, &error, &line, &column))
+        return document;
+    if (failureMessage)
+        *failureMessage = QStringLiteral("%1 could not be read: %2 (line %3, column %4).")
+                              .arg(what, error)
+                              .arg(line)
+                              .arg(column);
+    return std::nullopt;
+}
+
+QString eventDbConnectionString()
+{
+    const BrokerFileAnswer answer = accessBrokerFile(false, false, QString());
+    if (answer.text.isEmpty())
+        return {};
+    QString message;
+    const std::optional<QDomDocument> document =
+        parseBrokerDocument(answer.text, QStringLiteral("The broker configuration file"), &message);
+    if (!document) {
+        showMessage(message);
+        return {};
+    }
+    const QString tag = appState().interfaceKey() == u"produktguiden" ? QStringLiteral("DSNPG")
+                                                                      : QStringLiteral("DSN");
+    const QDomElement element = document->elementsByTagName(tag).item(0).toElement();
+    if (element.isNull()) {
+        showMessage(
+            QStringLiteral("The broker configuration file has no \"%1\" element.").arg(tag));
+        return {};
+    }
+    return element.text();
+}
+
+} // namespace kestro::broker

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QString>
+#include <optional>
+
+namespace kestro::broker {
+
+// The broker scripts that read, write and reload the configuration and parameter files, chosen by
+// the interface key (lower case) and the file kind. "finance" stands for its finance systems,
+// which all share one file; a key without files of its own gives the empty statement (read,
+// reload) or no write prefix.
+QString configReadStatement(const QString& interfaceKey, bool parameterFile);
+std::optional<QString> configWritePrefix(const QString& interfaceKey, bool parameterFile);
+QString configReloadStatement(const QString& interfaceKey);
+
+// Reloads the finance parameters; sent after every parameter file write, whatever the interface.
+inline const QString financeParametersReload =
+    QStringLiteral("\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()");
+
+// The statement that writes the document (escaped here), or the empty statement without a prefix.
+QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+                             const QString& document);
+
+// Whether the interface has broker files of its own ("all" is a group of interfaces and has none).
+bool hasOwnBrokerFiles(const QString& interfaceKey);
+QString noOwnBrokerFilesMessage(const QString& interfaceName);
+
+enum class BrokerFileOutcome {
+    Done,    // the statements ran; text holds the answer
+    NotSent, // nothing was sent: the connection parameters window was cancelled, or the
+             // interface has no files of its own (already told)
+    Failed,  // the broker failed; the operator has been told
+};
+
+struct BrokerFileAnswer {
+    QString text;
+    BrokerFileOutcome outcome = BrokerFileOutcome::NotSent;
+    bool succeeded() const { return outcome == BrokerFileOutcome::Done; }
+};
+
+// Reads (document empty) or writes (document given) the parameter or configuration file of the
+// logged-in interface, and after a write asks the broker to reload it. A refused logon is told and
+// the connection parameters window opened; any other broker failure is shown by its description.
+// For a read, text is the file's text; for a write, the write script's answer.
+BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString& document);
+
+// Parses a document read from the broker. A text that is not well-formed XML gives nullopt and,
+// in failureMessage, a report naming what was read ("The broker configuration file"), the
+// parser's complaint and where it stands.
+std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QString& what,
+                                                QString* failureMessage);
+
+// The event database's connection string from the configuration file ("DSNPG" for
+// ProduktGuiden, else "DSN"), or the empty text; a document that cannot be read or lacks the
+// element is told.
+QString eventDbConnectionString();
+
+} // namespace kestro::broker

@@ -1,0 +1,205 @@
+#include "config/ConfigDocument.h"
+
+#include <QDomNodeList>
+#include <QDomText>
+
+namespace kestro::config {
+
+namespace {
+QDomElement firstElement(const QDomDocument& scope, const QString& tag)
+{
+    return scope.elementsByTagName(tag).item(0).toElement();
+}
+QDomElement firstElement(const QDomElement& scope, const QString& tag)
+{
+    return scope.elementsByTagName(tag).item(0).toElement();
+}
+
+QString lowerTrimmed(const QString& text)
+{
+    return text.trimmed().toLower();
+}
+
+// Collects the writes of one save, so that a value without its element stops the whole save
+// before anything was changed.
+class Writes {
+public:
+    void add(const QDomElement& element, const QString& tag, const QString& text)
+    {
+        if (element.isNull()) {
+            // Nothing is lost when the box is empty; a typed value must not vanish silently.
+            if (!text.isEmpty() && m_problem.isEmpty())
+                m_problem = QStringLiteral("The broker configuration has no \"%1\" element for the "
+                                           "value \"%2\"; nothing was saved.")
+                                .arg(tag, text);
+            return;
+        }
+        m_writes.append({element, text});
+    }
+    const QString& problem() const { return m_problem; }
+    void apply()
+    {
+        for (auto& [element, text] : m_writes)
+            setElementText(element, text);
+    }
+
+private:
+    QList<std::pair<QDomElement, QString>> m_writes;
+    QString m_problem;
+};
+
+// Takes the node out of its parent, lets fill collect the writes against the document without
+// it, and on success appends it at the end of the parent; on a problem the document is restored.
+template <typename Fill> EditResult moveToEndAndWrite(QDomElement node, Fill fill)
+{
+    QDomNode parent = node.parentNode();
+    const QDomNode next = node.nextSibling();
+    parent.removeChild(node);
+    Writes writes;
+    fill(writes);
+    if (!writes.problem().isEmpty()) {
+        if (next.isNull())
+            parent.appendChild(node);
+        else
+            parent.insertBefore(node, next);
+        return {false, writes.problem()};
+    }
+    writes.apply();
+    parent.appendChild(node);
+    return {true, {}};
+}
+} // namespace
+
+QDomElement findInterfaceSection(const QDomDocument& document, const QString& key)
+{
+    const QString wanted = key.toLower();
+    const QDomNodeList names = document.elementsByTagName(QStringLiteral("InterfaceName"));
+    for (int i = 0; i < names.count(); ++i) {
+        const QDomElement name = names.item(i).toElement();
+        if (name.text().toLower() == wanted)
+            return name.parentNode().toElement();
+    }
+    return {};
+}
+
+QString firstText(const QDomDocument& scope, const QString& tag)
+{
+    return firstElement(scope, tag).text();
+}
+QString firstText(const QDomElement& scope, const QString& tag)
+{
+    return firstElement(scope, tag).text();
+}
+
+void setElementText(QDomElement element, const QString& text)
+{
+    while (element.hasChildNodes())
+        element.removeChild(element.firstChild());
+    if (!text.isEmpty())
+        element.appendChild(element.ownerDocument().createTextNode(text));
+}
+
+QStringList distinctObjectNames(const QDomDocument& document)
+{
+    QStringList names;
+    const QDomNodeList objects = document.elementsByTagName(QStringLiteral("Object"));
+    for (int i = 0; i < objects.count(); ++i) {
+        const QDomElement name =
+            firstElement(objects.item(i).toElement(), QStringLiteral("ObjectName"));
+        if (!name.isNull() && !names.contains(name.text()))
+            names.append(name.text());
+    }
+    return names;
+}
+
+QStringList methodsOfObject(const QDomDocument& document, const QString& objectName)
+{
+    QStringList methods;
+    const QString wanted = lowerTrimmed(objectName);
+    const QDomNodeList objects = document.elementsByTagName(QStringLiteral("Object"));
+    for (int i = 0; i < objects.count(); ++i) {
+        const QDomElement object = objects.item(i).toElement();
+        if (lowerTrimmed(firstText(object, QStringLiteral("ObjectName"))) != wanted)
+            continue;
+        const QDomElement method = firstElement(object, QStringLiteral("MethodName"));
+        if (!method.isNull())
+            methods.append(method.text().trimmed());
+    }
+    return methods;
+}
+
+QDomElement findObject(const QDomDocument& document, const QString& objectName,
+                       const QString& methodName)
+{
+    const QString object = lowerTrimmed(objectName);
+    const QString method = lowerTrimmed(methodName);
+    const QDomNodeList objects = document.elementsByTagName(QStringLiteral("Object"));
+    for (int i = 0; i < objects.count(); ++i) {
+        const QDomElement candidate = objects.item(i).toElement();
+        if (lowerTrimmed(firstText(candidate, QStringLiteral("ObjectName"))) == object &&
+            lowerTrimmed(firstText(candidate, QStringLiteral("MethodName"))) == method)
+            return candidate;
+    }
+    return {};
+}
+
+EditResult saveSection(QDomDocument& document, const QString& key, const SectionValues& values)
+{
+    QDomElement section = findInterfaceSection(document, key);
+    if (section.isNull())
+        return {};
+    return moveToEndAndWrite(section, [&](Writes& writes) {
+        writes.add(firstElement(document, QStringLiteral("DSN")), QStringLiteral("DSN"),
+                   values.dsn);
+        writes.add(firstElement(section, QStringLiteral("BusComponentName")),
+                   QStringLiteral("BusComponentName"), values.busComponentName);
+        writes.add(firstElement(section, QStringLiteral("Email")), QStringLiteral("Email"),
+                   values.email);
+        writes.add(firstElement(section, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
+                   values.errorFile);
+        writes.add(firstElement(section, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
+                   values.timeOut);
+    });
+}
+
+EditResult saveEdiSection(QDomDocument& document, const QString& key, const EdiValues& values)
+{
+    QDomElement section = findInterfaceSection(document, key);
+    if (section.isNull())
+        return {};
+    return moveToEndAndWrite(section, [&](Writes& writes) {
+        const auto put = [&](const char* tag, const QString& text) {
+            const QString name = QLatin1String(tag);
+            writes.add(firstElement(section, name), name, text);
+        };
+        put("AsciiFilePath", values.asciiFilePath);
+        put("BackupFilePath", values.backupFilePath);
+        put("BusComponentName", values.busComponentName);
+        put("Email", values.email);
+        put("FileName", values.fileName);
+        put("LogFile", values.logFile);
+        put("Seperator", values.seperator);
+    });
+}
+
+EditResult saveObject(QDomDocument& document, const QString& objectName, const QString& methodName,
+                      bool produktGuiden, const SectionValues& values)
+{
+    QDomElement object = findObject(document, objectName, methodName);
+    if (object.isNull())
+        return {};
+    return moveToEndAndWrite(object, [&](Writes& writes) {
+        const QString dsnTag = produktGuiden ? QStringLiteral("DSNPG") : QStringLiteral("DSN");
+        writes.add(firstElement(document, dsnTag), dsnTag, values.dsn);
+        writes.add(firstElement(object, QStringLiteral("BusComponentName")),
+                   QStringLiteral("BusComponentName"), values.busComponentName);
+        writes.add(firstElement(object, QStringLiteral("Email")), QStringLiteral("Email"),
+                   values.email);
+        writes.add(firstElement(document, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
+                   values.errorFile);
+        writes.add(firstElement(object, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
+                   values.timeOut);
+    });
+}
+
+} // namespace kestro::config

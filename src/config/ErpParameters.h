@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDomElement>
+#include <QList>
+#include <QString>
+
+namespace kestro::config {
+
+// One row of the ERP parameters window: a child element of the section, named by its local name
+// (without namespace prefix), with its text.
+struct ErpRow {
+    QString name;
+    QString value;
+};
+
+inline const QString interfaceNameRow = QStringLiteral("InterfaceName");
+
+QString localName(const QDomNode& node);
+
+// Every child element of the section, in document order, the "InterfaceName" element included.
+QList<ErpRow> parameterRows(const QDomElement& section);
+
+// Writes the rows back by position: child i takes row i's value when its local name still equals
+// row i's name exactly; children whose names no longer line up, and children past the last row,
+// keep their text. Answers how many children were written.
+int writeParameterRows(QDomElement section, const QList<ErpRow>& rows);
+
+} // namespace kestro::config

@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace kestro::gui {
+
+// Unloads a child window: closes its MDI subwindow (which deletes both), or, for a window not
+// hosted in one, closes it and deletes it once control returns to the event loop.
+void unloadChild(QWidget* window);
+
+} // namespace kestro::gui

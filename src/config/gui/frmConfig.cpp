@@ -1,0 +1,517 @@
+#include "config/gui/frmConfig.h"
+
+#include "broker/BrokerFiles.h"
+#include "config/ConfigDocument.h"
+#include "config/DocumentText.h"
+#include "config/gui/ChildUnload.h"
+#include "shell/ApplicationState.h"
+#include "shell/Failure.h"
+#include "shell/Prompter.h"
+#include "shell/gui/ChildWindows.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+using config::firstText;
+
+namespace {
+const QString notFoundMessage = QStringLiteral("Broker configuration file not found!");
+const QString savedMessage = QStringLiteral("Saved successfully!");
+const QString nothingReadMessage = QStringLiteral(
+    "No broker configuration has been read from the Broker server; nothing was saved.");
+
+QLineEdit* makeBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMinimumWidth(330);
+    return box;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMinimumContentsLength(30);
+    return combo;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// Shows a value from the document from its beginning.
+void fill(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    box->setCursorPosition(0);
+}
+
+// Adds an entry without selecting anything: the selection stays as it was.
+void addEntry(QComboBox* combo, const QString& text)
+{
+    const QSignalBlocker blocker(combo);
+    const int selected = combo->currentIndex();
+    const QString shown = combo->currentText();
+    combo->addItem(text);
+    combo->setCurrentIndex(selected);
+    if (selected < 0)
+        combo->setEditText(shown);
+}
+
+// The text of the selected entry, trimmed; empty without a selection.
+QString selectedText(const QComboBox* combo)
+{
+    return combo->currentIndex() < 0 ? QString() : combo->currentText().trimmed();
+}
+
+const QStringList& fixedObjects(const QString& key)
+{
+    static const QStringList escon{QStringLiteral("Q41zCRVwhwmdItems"),
+                                   QStringLiteral("Q41zCRVwhinhOutboundOrdersforESCON"),
+                                   QStringLiteral("Q41zCRVtisfcProductionOrdersforESCON")};
+    static const QStringList produktGuiden{QStringLiteral("Q41zCRVtcibdProdukts")};
+    static const QStringList alcoa{QStringLiteral("Q41zCRVtdpurPurchaseOrdersForAlcoa"),
+                                   QStringLiteral("Q41zCRVwhinhPurchaseReceiptsForAlcoa"),
+                                   QStringLiteral("Q41zCRVtdpurInterimPurchaseOrders")};
+    static const QStringList none;
+    if (key == u"escon")
+        return escon;
+    if (key == u"produktguiden")
+        return produktGuiden;
+    if (key == u"alcoa")
+        return alcoa;
+    return none;
+}
+
+bool isFinanceKey(const QString& key)
+{
+    return key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin";
+}
+} // namespace
+
+frmConfig::frmConfig(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmConfig"));
+    setWindowTitle(QStringLiteral("Broker Configuration"));
+    buildControls();
+}
+
+frmConfig::~frmConfig() = default; // Form_Unload: xmlConfig goes with the window
+
+QPointer<frmConfig> frmConfig::load()
+{
+    QPointer<frmConfig> window = new frmConfig;
+    if (!showChild(window))
+        window->show();
+    window->Form_Load();
+    return window;
+}
+
+void frmConfig::buildControls()
+{
+    lblHeader = makeLabel(this, "lblHeader", QStringLiteral("Broker configuation for  interface "));
+    QFont headerFont = lblHeader->font();
+    headerFont.setBold(true);
+    lblHeader->setFont(headerFont);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setFrameShape(QFrame::StyledPanel);
+    cmbObjectName = makeCombo(Frame1, "cmbObjectName");
+    cmbMethodName = makeCombo(Frame1, "cmbMethodName");
+    txtComponent = makeBox(Frame1, "txtComponent");
+    txtDSN = makeBox(Frame1, "txtDSN");
+    txtEmail = makeBox(Frame1, "txtEmail");
+    txtErrFile = makeBox(Frame1, "txtErrFile");
+    txtTimeOut = makeBox(Frame1, "txtTimeOut");
+    auto* grid = new QGridLayout(Frame1);
+    const auto row = [grid](int r, QLabel* label, QWidget* field) {
+        grid->addWidget(label, r, 0, Qt::AlignRight);
+        grid->addWidget(field, r, 1);
+    };
+    row(0, makeLabel(Frame1, "lblObjectName", QStringLiteral("Object Name")), cmbObjectName);
+    row(1, makeLabel(Frame1, "lblMethodName", QStringLiteral("Method Name")), cmbMethodName);
+    row(2, makeLabel(Frame1, "lblComponent", QStringLiteral("Bus Component Name")), txtComponent);
+    row(3, makeLabel(Frame1, "lblDSN", QStringLiteral("DSN String")), txtDSN);
+    row(4, makeLabel(Frame1, "lblEmail", QStringLiteral("Email Id")), txtEmail);
+    row(5, makeLabel(Frame1, "lblErrFile", QStringLiteral("Error File Path")), txtErrFile);
+    row(6, makeLabel(Frame1, "lblTimeOut", QStringLiteral("TimeOut")), txtTimeOut);
+    grid->addWidget(makeLabel(Frame1, "lblMs", QStringLiteral("ms")), 6, 2);
+
+    frameEDI = new QFrame(this);
+    frameEDI->setObjectName(QStringLiteral("frameEDI"));
+    frameEDI->setFrameShape(QFrame::StyledPanel);
+    txtEdiFileName = makeBox(frameEDI, "txtEdiFileName");
+    txtEdiSeperator = makeBox(frameEDI, "txtEdiSeperator");
+    txtEdiSeperator->setMaxLength(1);
+    txtEdiSeperator->setMinimumWidth(30);
+    txtEdiSeperator->setMaximumWidth(30);
+    txtEdiBackupFile = makeBox(frameEDI, "txtEdiBackupFile");
+    txtEdiLogFile = makeBox(frameEDI, "txtEdiLogFile");
+    txtEdiAsciiPath = makeBox(frameEDI, "txtEdiAsciiPath");
+    txtEdiEmail = makeBox(frameEDI, "txtEdiEmail");
+    txtEdiBusComp = makeBox(frameEDI, "txtEdiBusComp");
+    auto* ediGrid = new QGridLayout(frameEDI);
+    const auto ediRow = [ediGrid](int r, QLabel* label, QWidget* field) {
+        ediGrid->addWidget(label, r, 0, Qt::AlignRight);
+        ediGrid->addWidget(field, r, 1);
+    };
+    ediRow(0, makeLabel(frameEDI, "lblEdiFileName", QStringLiteral("FileName")), txtEdiFileName);
+    ediRow(1, makeLabel(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")), txtEdiSeperator);
+    ediRow(2, makeLabel(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")),
+           txtEdiBackupFile);
+    ediRow(3, makeLabel(frameEDI, "lblEdiLogFile", QStringLiteral("Log File")), txtEdiLogFile);
+    ediRow(4, makeLabel(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")),
+           txtEdiAsciiPath);
+    ediRow(5, makeLabel(frameEDI, "lblEdiEmail", QStringLiteral("Email Id")), txtEdiEmail);
+    ediRow(6, makeLabel(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")),
+           txtEdiBusComp);
+    frameEDI->hide();
+
+    cmdSave = new QPushButton(QStringLiteral("Save"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdExit);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblHeader);
+    layout->addWidget(Frame1);
+    layout->addWidget(frameEDI);
+    layout->addLayout(buttons);
+
+    connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
+    connect(cmbObjectName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbObjectName_Click);
+    connect(cmbMethodName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbMethodName_Click);
+    connect(cmbObjectName, &QComboBox::editTextChanged, this, &frmConfig::cmbObjectName_Change);
+    connect(cmbMethodName, &QComboBox::editTextChanged, this, &frmConfig::cmbMethodName_Change);
+    connect(txtComponent, &QLineEdit::textChanged, this, &frmConfig::txtComponent_Change);
+    connect(txtDSN, &QLineEdit::textChanged, this, &frmConfig::txtDSN_Change);
+    connect(txtEmail, &QLineEdit::textChanged, this, &frmConfig::txtEmail_Change);
+    connect(txtErrFile, &QLineEdit::textChanged, this, &frmConfig::txtErrFile_Change);
+    connect(txtTimeOut, &QLineEdit::textChanged, this, &frmConfig::txtTimeOut_Change);
+    connect(txtEdiAsciiPath, &QLineEdit::textChanged, this, &frmConfig::txtEdiAsciiPath_Change);
+    connect(txtEdiBackupFile, &QLineEdit::textChanged, this, &frmConfig::txtEdiBackupFile_Change);
+    connect(txtEdiBusComp, &QLineEdit::textChanged, this, &frmConfig::txtEdiBusComp_Change);
+    connect(txtEdiEmail, &QLineEdit::textChanged, this, &frmConfig::txtEdiEmail_Change);
+    connect(txtEdiFileName, &QLineEdit::textChanged, this, &frmConfig::txtEdiFileName_Change);
+    connect(txtEdiLogFile, &QLineEdit::textChanged, this, &frmConfig::txtEdiLogFile_Change);
+    connect(txtEdiSeperator, &QLineEdit::textChanged, this, &frmConfig::txtEdiSeperator_Change);
+}
+
+template <typename Body> void frmConfig::guarded(Body body)
+{
+    try {
+        body();
+    } catch (const Failure& failure) {
+        showMessage(failure.description());
+    } catch (const std::exception& failure) {
+        showMessage(QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+bool frmConfig::isProduktGuiden() const
+{
+    return appState().interfaceKey() == u"produktguiden";
+}
+
+void frmConfig::Form_Load()
+{
+    guarded([this] {
+        cmbObjectName->clear();
+        cmbMethodName->clear();
+        blnFinance = false;
+        frameEDI->hide();
+        Frame1->show();
+        const QString key = appState().interfaceKey();
+        if (key == u"fidaware") {
+            if (std::optional<QDomDocument> read = readConfiguration()) {
+                xmlConfig = std::move(read);
+                listObjects();
+            }
+        } else if (!fixedObjects(key).isEmpty()) {
+            for (const QString& object : fixedObjects(key))
+                addEntry(cmbObjectName, object);
+            cmbObjectName->setCurrentIndex(0);
+        } else if (key == u"ediman") {
+            Frame1->hide();
+            frameEDI->show();
+            strLInterface = QStringLiteral("ediman");
+            showEdiSection();
+        } else if (isFinanceKey(key)) {
+            blnFinance = true;
+            strLInterface = key;
+            getObjects();
+        }
+    });
+}
+
+std::optional<QDomDocument> frmConfig::readConfiguration()
+{
+    const broker::BrokerFileAnswer answer = broker::accessBrokerFile(false, false, QString());
+    if (answer.text.isEmpty())
+        return std::nullopt;
+    QString failure;
+    std::optional<QDomDocument> document = broker::parseBrokerDocument(
+        answer.text, QStringLiteral("The broker configuration file"), &failure);
+    if (!document) {
+        showMessage(failure);
+        return QDomDocument();
+    }
+    return document;
+}
+
+void frmConfig::listObjects()
+{
+    if (!xmlConfig)
+        return;
+    for (const QString& name : config::distinctObjectNames(*xmlConfig))
+        addEntry(cmbObjectName, name);
+}
+
+void frmConfig::getObjects()
+{
+    guarded([this] {
+        std::optional<QDomDocument> read = readConfiguration();
+        if (!read)
+            return;
+        xmlConfig = std::move(read);
+        if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
+            return;
+        const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
+        if (!section.isNull())
+            showSection(section);
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmConfig::showSection(const QDomElement& section)
+{
+    fill(txtComponent, firstText(section, QStringLiteral("BusComponentName")).trimmed());
+    fill(txtEmail, firstText(section, QStringLiteral("Email")).trimmed());
+    fill(txtErrFile, firstText(section, QStringLiteral("ErrorFile")).trimmed());
+    fill(txtTimeOut, firstText(section, QStringLiteral("TimeOut")).trimmed());
+    fill(txtDSN, firstText(*xmlConfig, QStringLiteral("DSN")));
+
+    cmbObjectName->clear();
+    const QDomNodeList objects = section.elementsByTagName(QStringLiteral("Object"));
+    for (int i = 0; i < objects.count(); ++i) {
+        const QDomElement object = objects.item(i).toElement();
+        addEntry(cmbObjectName, firstText(object, QStringLiteral("ObjectName")));
+        addEntry(cmbMethodName, firstText(object, QStringLiteral("MethodName")));
+        if (cmbMethodName->count() > 0)
+            cmbMethodName->setCurrentIndex(0);
+    }
+    if (cmbObjectName->count() > 0)
+        cmbObjectName->setCurrentIndex(cmbObjectName->count() - 1);
+}
+
+void frmConfig::cmbObjectName_Click()
+{
+    if (cmbObjectName->currentIndex() < 0 || blnFinance)
+        return;
+    guarded([this] {
+        cmbMethodName->clear();
+        txtComponent->clear();
+        txtDSN->clear();
+        txtEmail->clear();
+        txtErrFile->clear();
+        txtTimeOut->clear();
+        loadMethods();
+        if (cmbMethodName->count() > 0)
+            cmbMethodName->setCurrentIndex(0);
+    });
+}
+
+void frmConfig::loadMethods()
+{
+    std::optional<QDomDocument> read = readConfiguration();
+    if (!read)
+        return;
+    xmlConfig = std::move(read);
+    if (appState().interfaceName.isEmpty() || config::isEmptyDocument(*xmlConfig))
+        return;
+    for (const QString& method : config::methodsOfObject(*xmlConfig, cmbObjectName->currentText()))
+        addEntry(cmbMethodName, method);
+}
+
+void frmConfig::cmbMethodName_Click()
+{
+    if (cmbObjectName->currentIndex() < 0 || cmbMethodName->currentIndex() < 0 || blnFinance)
+        return;
+    guarded([this] { showObjectMethod(); });
+}
+
+void frmConfig::showObjectMethod()
+{
+    if (appState().interfaceName.isEmpty() || !xmlConfig || config::isEmptyDocument(*xmlConfig))
+        return;
+    const QDomElement object =
+        config::findObject(*xmlConfig, cmbObjectName->currentText(), cmbMethodName->currentText());
+    if (object.isNull())
+        return;
+    fill(txtComponent, firstText(object, QStringLiteral("BusComponentName")).trimmed());
+    fill(txtEmail, firstText(object, QStringLiteral("Email")).trimmed());
+    fill(txtTimeOut, firstText(object, QStringLiteral("TimeOut")).trimmed());
+    fill(txtDSN, firstText(*xmlConfig,
+                           isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
+    fill(txtErrFile, firstText(*xmlConfig, QStringLiteral("ErrorFile")).trimmed());
+}
+
+void frmConfig::showEdiSection()
+{
+    guarded([this] {
+        std::optional<QDomDocument> read = readConfiguration();
+        if (!read)
+            return;
+        xmlConfig = std::move(read);
+        if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
+            return;
+        const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
+        if (section.isNull())
+            return;
+        fill(txtEdiAsciiPath, firstText(section, QStringLiteral("AsciiFilePath")));
+        fill(txtEdiBackupFile, firstText(section, QStringLiteral("BackupFilePath")));
+        fill(txtEdiBusComp, firstText(section, QStringLiteral("BusComponentName")));
+        fill(txtEdiEmail, firstText(section, QStringLiteral("Email")));
+        fill(txtEdiFileName, firstText(section, QStringLiteral("FileName")));
+        fill(txtEdiLogFile, firstText(section, QStringLiteral("LogFile")));
+        fill(txtEdiSeperator, firstText(section, QStringLiteral("Seperator")));
+        cmdSave->setEnabled(false);
+    });
+}
+
+void frmConfig::cmdSave_Click()
+{
+    guarded([this] {
+        if (!xmlConfig || config::isEmptyDocument(*xmlConfig)) {
+            showMessage(nothingReadMessage);
+            return;
+        }
+        config::EditResult result;
+        if (blnFinance) {
+            if (strLInterface.isEmpty()) {
+                showMessage(notFoundMessage);
+                return;
+            }
+            result = config::saveSection(*xmlConfig, strLInterface,
+                                         {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
+                                          txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
+                                          txtTimeOut->text().trimmed()});
+        } else if (strLInterface.toLower() == u"ediman") {
+            result = config::saveEdiSection(
+                *xmlConfig, strLInterface,
+                {txtEdiAsciiPath->text().trimmed(), txtEdiBackupFile->text().trimmed(),
+                 txtEdiBusComp->text().trimmed(), txtEdiEmail->text().trimmed(),
+                 txtEdiFileName->text().trimmed(), txtEdiLogFile->text().trimmed(),
+                 txtEdiSeperator->text().trimmed()});
+        } else {
+            const QString object = selectedText(cmbObjectName);
+            const QString method = selectedText(cmbMethodName);
+            if (object.isEmpty() || method.isEmpty()) {
+                showMessage(notFoundMessage);
+                return;
+            }
+            result = config::saveObject(*xmlConfig, object, method, isProduktGuiden(),
+                                        {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
+                                         txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
+                                         txtTimeOut->text().trimmed()});
+        }
+        if (!result.problem.isEmpty()) {
+            showMessage(result.problem);
+            return;
+        }
+        if (!result.changed)
+            return;
+        // The success message follows only a write the broker carried out.
+        if (broker::accessBrokerFile(false, true, config::documentText(*xmlConfig)).succeeded())
+            showMessage(savedMessage);
+    });
+}
+
+void frmConfig::cmdExit_Click()
+{
+    unloadChild(this);
+}
+
+void frmConfig::enableSave()
+{
+    cmdSave->setEnabled(true);
+}
+void frmConfig::cmbMethodName_Change()
+{
+    enableSave();
+}
+void frmConfig::cmbObjectName_Change()
+{
+    enableSave();
+}
+void frmConfig::txtComponent_Change()
+{
+    enableSave();
+}
+void frmConfig::txtDSN_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEmail_Change()
+{
+    enableSave();
+}
+void frmConfig::txtErrFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtTimeOut_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiAsciiPath_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiBackupFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiBusComp_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiEmail_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiFileName_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiLogFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiSeperator_Change()
+{
+    enableSave();
+}
+
+} // namespace kestro::gui

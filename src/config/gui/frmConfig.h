@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestro::gui {
+
+// The broker configuration editor: shows the configuration of the logged-in interface (a section
+// of a finance interface, the EDI section, or one object and method) and stores the changed
+// document on the broker. A child window of the main window.
+class frmConfig : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmConfig(QWidget* parent = nullptr);
+    ~frmConfig() override;
+
+    // Creates the window, shows it as a child of the main window and loads it.
+    static QPointer<frmConfig> load();
+
+    QString strLInterface;
+    QLabel* lblHeader;
+
+    void Form_Load();
+    void getObjects();
+    void cmbObjectName_Click();
+    void cmbMethodName_Click();
+    void cmdSave_Click();
+    void cmdExit_Click();
+
+    // The text-changed handlers: each enables Save.
+    void cmbMethodName_Change();
+    void cmbObjectName_Change();
+    void txtComponent_Change();
+    void txtDSN_Change();
+    void txtEmail_Change();
+    void txtErrFile_Change();
+    void txtTimeOut_Change();
+    void txtEdiAsciiPath_Change();
+    void txtEdiBackupFile_Change();
+    void txtEdiBusComp_Change();
+    void txtEdiEmail_Change();
+    void txtEdiFileName_Change();
+    void txtEdiLogFile_Change();
+    void txtEdiSeperator_Change();
+
+    // The document last read, for tests; nullopt before the first read.
+    const std::optional<QDomDocument>& document() const { return xmlConfig; }
+
+private:
+    void buildControls();
+    // Reads the configuration file: its text, or nullopt when nothing came back. A text that does
+    // not parse is told and leaves an empty document.
+    std::optional<QDomDocument> readConfiguration();
+    void listObjects();
+    void showSection(const QDomElement& section);
+    void loadMethods();
+    void showObjectMethod();
+    void showEdiSection();
+    // Runs a handler; a failure it does not expect is shown by its description.
+    template <typename Body> void guarded(Body body);
+    void enableSave();
+    bool isProduktGuiden() const;
+
+    std::optional<QDomDocument> xmlConfig;
+    bool blnFinance = false;
+
+    QFrame* Frame1;
+    QFrame* frameEDI;
+    QComboBox* cmbObjectName;
+    QComboBox* cmbMethodName;
+    QLineEdit* txtComponent;
+    QLineEdit* txtDSN;
+    QLineEdit* txtEmail;
+    QLineEdit* txtErrFile;
+    QLineEdit* txtTimeOut;
+    QLineEdit* txtEdiFileName;
+    QLineEdit* txtEdiSeperator;
+    QLineEdit* txtEdiBackupFile;
+    QLineEdit* txtEdiLogFile;
+    QLineEdit* txtEdiAsciiPath;
+    QLineEdit* txtEdiEmail;
+    QLineEdit* txtEdiBusComp;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+};
+
+} // namespace kestro::gui

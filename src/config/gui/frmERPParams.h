@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+namespace kestro::gui {
+
+// The ERP parameters editor: one section of the interface's parameter file as a column of
+// labelled text boxes built at run time, one row per element, written back by row position.
+// A child window of the main window.
+class frmERPParams : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmERPParams(QWidget* parent = nullptr);
+
+    // Creates the window, shows it as a child of the main window and loads it.
+    static QPointer<frmERPParams> load();
+
+    QString strLInterface;
+    QLabel* lblHeader;
+
+    void Form_Load();
+    // Reads the parameter file and builds the rows of the section strLInterface.
+    void getFormControls();
+    void cmdSave_Click();
+    void cmdExit_Click();
+
+    // The rows built, index = row.
+    const QList<QLineEdit*>& rowBoxes() const { return txtParams; }
+    const QList<QLabel*>& rowLabels() const { return lblParams; }
+    // The widget the rows are placed in (inside frParams, scrolled when they do not fit).
+    QWidget* rowArea() const { return m_rows; }
+
+private:
+    void removeRows();
+    template <typename Body> void guarded(Body body);
+
+    QFrame* frParams;
+    QScrollArea* m_scroll;
+    QWidget* m_rows;
+    QPushButton* cmdSave;
+    QPushButton* cmdExit;
+    QList<QLineEdit*> txtParams;
+    QList<QLabel*> lblParams;
+};
+
+} // namespace kestro::gui

@@ -1,0 +1,269 @@
+#include "requests/gui/frmBatchDownload.h"
+
+#include "broker/Catalogue.h"
+#include "broker/Runner.h"
+#include "requests/BatchFrames.h"
+#include "shell/ApplicationState.h"
+#include "shell/Clock.h"
+#include "shell/Prompter.h"
+#include "shell/gui/ChildWindows.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+using requests::BoxSpec;
+using requests::FrameSpec;
+
+namespace {
+const QString headerPrefix = QStringLiteral("Enter the Parameters for Download ");
+}
+
+frmBatchDownload::frmBatchDownload(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmBatchDownload"));
+    auto* layout = new QVBoxLayout(this);
+
+    lblHeader = new QLabel(headerPrefix, this);
+    lblHeader->setObjectName(QStringLiteral("lblHeader"));
+    QFont headerFont = lblHeader->font();
+    headerFont.setBold(true);
+    lblHeader->setFont(headerFont);
+    layout->addWidget(lblHeader);
+
+    for (const FrameSpec& spec : requests::batchFrames()) {
+        QGroupBox* frame = buildFrame(spec);
+        frame->setVisible(false);
+        layout->addWidget(frame);
+    }
+    frGeneral = findChild<QGroupBox*>(QStringLiteral("frGeneral"));
+    frItems = findChild<QGroupBox*>(QStringLiteral("frItems"));
+    frInboundOutbound = findChild<QGroupBox*>(QStringLiteral("frInboundOutbound"));
+    frMPS = findChild<QGroupBox*>(QStringLiteral("frMPS"));
+    frPlanningData = findChild<QGroupBox*>(QStringLiteral("frPlanningData"));
+    lblGenFrom = frGeneral->findChild<QLabel*>(QStringLiteral("lblGenFrom"));
+    lblGenTo = frGeneral->findChild<QLabel*>(QStringLiteral("lblGenTo"));
+
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    auto* exitRow = new QHBoxLayout;
+    exitRow->addStretch();
+    exitRow->addWidget(cmdExit);
+    layout->addLayout(exitRow);
+    layout->addStretch();
+
+    connect(cmdExit, &QPushButton::clicked, this, &frmBatchDownload::cmdExit_Click);
+    const auto wire = [this](const QString& name, void (frmBatchDownload::*handler)()) {
+        connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
+    };
+    wire(QStringLiteral("cmdGenClear"), &frmBatchDownload::cmdGenClear_Click);
+    wire(QStringLiteral("cmdGenBatch"), &frmBatchDownload::cmdGenBatch_Click);
+    wire(QStringLiteral("cmdGenDefault"), &frmBatchDownload::cmdGenDefault_Click);
+    wire(QStringLiteral("cmdItemsClear"), &frmBatchDownload::cmdItemsClear_Click);
+    wire(QStringLiteral("cmdItemsBatch"), &frmBatchDownload::cmdItemsBatch_Click);
+    wire(QStringLiteral("cmdItemsDefault"), &frmBatchDownload::cmdItemsDefault_Click);
+    wire(QStringLiteral("cmdIOClear"), &frmBatchDownload::cmdIOClear_Click);
+    wire(QStringLiteral("cmdIOBatch"), &frmBatchDownload::cmdIOBatch_Click);
+    wire(QStringLiteral("cmdIODefault"), &frmBatchDownload::cmdIODefault_Click);
+    wire(QStringLiteral("cmdMPSClear"), &frmBatchDownload::cmdMPSClear_Click);
+    wire(QStringLiteral("cmdMPSBatch"), &frmBatchDownload::cmdMPSBatch_Click);
+    wire(QStringLiteral("cmdMpsDefault"), &frmBatchDownload::cmdMpsDefault_Click);
+    wire(QStringLiteral("cmdPlClear"), &frmBatchDownload::cmdPlClear_Click);
+    wire(QStringLiteral("cmdPlBatch"), &frmBatchDownload::cmdPlBatch_Click);
+    wire(QStringLiteral("cmdPlDefault"), &frmBatchDownload::cmdPlDefault_Click);
+}
+
+QGroupBox* frmBatchDownload::buildFrame(const FrameSpec& spec)
+{
+    auto* frame = new QGroupBox(this);
+    frame->setObjectName(spec.name);
+    auto* grid = new QGridLayout(frame);
+    int row = 0;
+    for (const BoxSpec& boxSpec : spec.boxes) {
+        auto* label = new QLabel(boxSpec.label, frame);
+        label->setObjectName(boxSpec.labelName());
+        auto* edit = new QLineEdit(frame);
+        edit->setObjectName(boxSpec.name);
+        if (boxSpec.maxLength > 0)
+            edit->setMaxLength(boxSpec.maxLength);
+        if (!boxSpec.toolTip.isEmpty())
+            edit->setToolTip(boxSpec.toolTip);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(edit, row, 1);
+        m_boxes.insert(boxSpec.name, edit);
+        ++row;
+    }
+    auto* buttons = new QHBoxLayout;
+    const auto addButton = [&](const QString& name, const QString& caption) {
+        auto* button = new QPushButton(caption, frame);
+        button->setObjectName(name);
+        buttons->addWidget(button);
+    };
+    addButton(spec.clearButton, QStringLiteral("Clear"));
+    addButton(spec.batchButton, QStringLiteral("Batch Download"));
+    addButton(spec.defaultButton, QStringLiteral("Default Values"));
+    grid->addLayout(buttons, row, 0, 1, 2);
+    return frame;
+}
+
+frmBatchDownload* frmBatchDownload::open(const Mode& mode)
+{
+    auto* form = new frmBatchDownload;
+    form->applyMode(mode);
+    if (!showChild(form)) {
+        // Without a main window there is nowhere to host it.
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+void frmBatchDownload::applyMode(const Mode& mode)
+{
+    if (auto* frame = findChild<QGroupBox*>(mode.frame))
+        frame->setVisible(true);
+    if (mode.genFrom)
+        lblGenFrom->setText(*mode.genFrom);
+    if (mode.genTo)
+        lblGenTo->setText(*mode.genTo);
+    gIindex = mode.listTask;
+    lblHeader->setText(headerPrefix + mode.headerSuffix);
+    setWindowTitle(mode.caption);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->setWindowTitle(mode.caption);
+    adjustSize();
+}
+
+QHash<QString, QString> frmBatchDownload::typedValues(const FrameSpec& frame) const
+{
+    QHash<QString, QString> values;
+    for (const BoxSpec& spec : frame.boxes)
+        values.insert(spec.name, m_boxes.value(spec.name)->text());
+    return values;
+}
+
+void frmBatchDownload::clearFrame(const QString& frameName)
+{
+    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes)
+        m_boxes.value(spec.name)->clear();
+}
+
+void frmBatchDownload::defaultFrame(const QString& frameName)
+{
+    const requests::DefaultContext context{gIindex, appState().interfaceName, Clock::today()};
+    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes)
+        m_boxes.value(spec.name)->setText(requests::defaultValueOf(spec, context));
+}
+
+void frmBatchDownload::postBatch(const QString& frameName)
+{
+    const FrameSpec& frame = *requests::batchFrame(frameName);
+    try {
+        const QHash<QString, QString> values = typedValues(frame);
+        if (const BoxSpec* missing = requests::firstMissingRequired(frame, values)) {
+            showMessage(QStringLiteral("Please enter all the parameters."), QStringLiteral("Velk"),
+                        MessageButtons::Ok, MessageIcon::Information);
+            QLineEdit* box = m_boxes.value(missing->name);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+        if (!broker::ensureBrokerParameters())
+            return;
+        const ApplicationState& state = appState();
+        const QString text = requests::buildParameterText(frame, values, state.interfaceName);
+        QString folder;
+        const QString start = broker::listTaskStatements(gIindex, folder);
+        if (broker::postListTask(text, state.brokerAddress(), state.brokerUserId,
+                                 state.brokerPassword, start, folder))
+            showMessage(QStringLiteral("Request for batch download posted successfully!"),
+                        QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Warning);
+        else
+            showMessage(QStringLiteral("Batch download failed, please try again!"),
+                        QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
+    } catch (const Failure& failure) {
+        showMessage(failure.description());
+    } catch (const std::exception& failure) {
+        showMessage(QString::fromLocal8Bit(failure.what()));
+    }
+}
+
+void frmBatchDownload::cmdGenClear_Click()
+{
+    clearFrame(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdGenBatch_Click()
+{
+    postBatch(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdGenDefault_Click()
+{
+    defaultFrame(QStringLiteral("frGeneral"));
+}
+void frmBatchDownload::cmdItemsClear_Click()
+{
+    clearFrame(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdItemsBatch_Click()
+{
+    postBatch(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdItemsDefault_Click()
+{
+    defaultFrame(QStringLiteral("frItems"));
+}
+void frmBatchDownload::cmdIOClear_Click()
+{
+    clearFrame(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdIOBatch_Click()
+{
+    postBatch(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdIODefault_Click()
+{
+    defaultFrame(QStringLiteral("frInboundOutbound"));
+}
+void frmBatchDownload::cmdMPSClear_Click()
+{
+    clearFrame(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdMPSBatch_Click()
+{
+    postBatch(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdMpsDefault_Click()
+{
+    defaultFrame(QStringLiteral("frMPS"));
+}
+void frmBatchDownload::cmdPlClear_Click()
+{
+    clearFrame(QStringLiteral("frPlanningData"));
+}
+void frmBatchDownload::cmdPlBatch_Click()
+{
+    postBatch(QStringLiteral("frPlanningData"));
+}
+void frmBatchDownload::cmdPlDefault_Click()
+{
+    defaultFrame(QStringLiteral("frPlanningData"));
+}
+
+void frmBatchDownload::cmdExit_Click()
+{
+    // Hosted in the main window, the child window is the frame around this widget.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+} // namespace kestro::gui

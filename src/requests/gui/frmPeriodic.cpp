@@ -1,0 +1,432 @@
+#include "requests/gui/frmPeriodic.h"
+
+#include "broker/BrokerClient.h"
+#include "broker/Runner.h"
+#include "requests/PeriodicCatalogue.h"
+#include "requests/gui/UpDown.h"
+#include "shell/ApplicationState.h"
+#include "shell/Prompter.h"
+#include "shell/gui/CenterChildForm.h"
+#include "shell/gui/ChildWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimeEdit>
+
+namespace kestro::gui {
+
+namespace {
+const QString schemeInterval = QStringLiteral("Interval");
+const QString schemeMonths = QStringLiteral("Months");
+const QString schemeYears = QStringLiteral("Years");
+
+// The workstation's short date form, with the year written out in full so that a date read back
+// from the broker keeps its century.
+QString dateFormatOf(const QLocale& locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return format;
+}
+
+QString describe(const std::exception& failure)
+{
+    if (const auto* known = dynamic_cast<const Failure*>(&failure))
+        return known->description();
+    return QString::fromLocal8Bit(failure.what());
+}
+} // namespace
+
+frmPeriodic::frmPeriodic(QWidget* parent) : QWidget(parent)
+{
+    build();
+    Form_Load();
+}
+
+frmPeriodic* frmPeriodic::open()
+{
+    auto* form = new frmPeriodic;
+    if (!showChild(form)) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+void frmPeriodic::build()
+{
+    setObjectName(QStringLiteral("frmPeriodic"));
+    setWindowTitle(QStringLiteral("Set Periodic Processes"));
+    auto* grid = new QGridLayout(this);
+    int row = 0;
+    const auto named = [](auto* widget, const char* name) {
+        widget->setObjectName(QLatin1String(name));
+        return widget;
+    };
+    const auto addRow = [&](const QString& label, const char* labelName, QWidget* field) {
+        auto* caption = new QLabel(label, this);
+        caption->setObjectName(QLatin1String(labelName));
+        caption->setBuddy(field);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(field, row, 1, 1, 3);
+        ++row;
+    };
+
+    cmbInterfaceName = named(new QComboBox(this), "cmbInterfaceName");
+    addRow(QStringLiteral("Select an Interface"), "lblInterfaceName", cmbInterfaceName);
+    txtProcess = named(new QLineEdit(this), "txtProcess");
+    addRow(QStringLiteral("Periodic process"), "lblProcess", txtProcess);
+    cmbScheme = named(new QComboBox(this), "cmbScheme");
+    addRow(QStringLiteral("Scheme"), "lblScheme", cmbScheme);
+    cmbInterval = named(new QComboBox(this), "cmbInterval");
+    addRow(QStringLiteral("Interval"), "lblInterval", cmbInterval);
+
+    txtUnit = named(new QLineEdit(this), "txtUnit");
+    txtUnit->setMaxLength(3);
+    UpDownUnit = named(new UpDown(txtUnit, 1, 999, this), "UpDownUnit");
+    lblUnit = named(new QLabel(this), "lblUnit");
+    auto* every = named(new QLabel(QStringLiteral("Every"), this), "lblEvery");
+    every->setBuddy(txtUnit);
+    grid->addWidget(every, row, 0);
+    grid->addWidget(txtUnit, row, 1);
+    grid->addWidget(UpDownUnit, row, 2);
+    grid->addWidget(lblUnit, row, 3);
+    ++row;
+
+    dtpstartDate = named(new QDateEdit(this), "dtpstartDate");
+    dtpstartDate->setCalendarPopup(true);
+    dtpstartDate->setDisplayFormat(dateFormatOf(dtpstartDate->locale()));
+    addRow(QStringLiteral("Start Date"), "lblStartDate", dtpstartDate);
+    dtpStartTime = named(new QTimeEdit(this), "dtpStartTime");
+    dtpStartTime->setDisplayFormat(QStringLiteral("hh:mm:ss AP"));
+    addRow(QStringLiteral("Start Time"), "lblStartTime", dtpStartTime);
+
+    frDays = named(new QGroupBox(this), "frDays");
+    auto* days = new QGridLayout(frDays);
+    const QStringList dayNames{QStringLiteral("Monday"),    QStringLiteral("Tuesday"),
+                               QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
+                               QStringLiteral("Friday"),    QStringLiteral("Saturday"),
+                               QStringLiteral("Sunday")};
+    for (int i = 0; i < 7; ++i) {
+        auto* box = new QCheckBox(dayNames.at(i), frDays);
+        box->setObjectName(QStringLiteral("optDay%1").arg(i));
+        optDay[static_cast<size_t>(i)] = box;
+        days->addWidget(box, i / 4, i % 4);
+    }
+
+    frMonth = named(new QGroupBox(this), "frMonth");
+    auto* month = new QGridLayout(frMonth);
+    txtDays = named(new QLineEdit(frMonth), "txtDays");
+    UpDown1 = named(new UpDown(txtDays, 1, 31, frMonth), "UpDown1");
+    auto* dayLabel = named(new QLabel(QStringLiteral("Day"), frMonth), "lblDay");
+    dayLabel->setBuddy(txtDays);
+    lblOfEveryMonth =
+        named(new QLabel(QStringLiteral("of every month"), frMonth), "lblOfEveryMonth");
+    cmbMonths = named(new QComboBox(frMonth), "cmbMonths");
+    month->addWidget(dayLabel, 0, 0);
+    month->addWidget(txtDays, 0, 1);
+    month->addWidget(UpDown1, 0, 2);
+    month->addWidget(lblOfEveryMonth, 0, 3);
+    month->addWidget(cmbMonths, 0, 3); // placed over the label
+
+    grid->addWidget(frDays, row, 0, 1, 4);
+    grid->addWidget(frMonth, row, 0, 1, 4);
+    ++row;
+
+    cmdStart = named(new QPushButton(QStringLiteral("Start"), this), "cmdStart");
+    cmdEnd = named(new QPushButton(QStringLiteral("End"), this), "cmdEnd");
+    cmdExit = named(new QPushButton(QStringLiteral("Exit"), this), "cmdExit");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdStart);
+    buttons->addWidget(cmdEnd);
+    buttons->addWidget(cmdExit);
+    grid->addLayout(buttons, row, 0, 1, 4);
+
+    connect(cmbInterfaceName, &QComboBox::activated, this, &frmPeriodic::cmbInterfaceName_Click);
+    connect(cmbScheme, &QComboBox::activated, this, &frmPeriodic::cmbScheme_Click);
+    connect(cmbInterval, &QComboBox::currentIndexChanged, this, &frmPeriodic::cmbInterval_Click);
+    connect(dtpstartDate, &QDateEdit::dateChanged, this, &frmPeriodic::pickerChanged);
+    connect(dtpstartDate, &QDateEdit::editingFinished, this, &frmPeriodic::pickerChanged);
+    connect(dtpStartTime, &QTimeEdit::timeChanged, this, &frmPeriodic::pickerChanged);
+    connect(dtpStartTime, &QTimeEdit::editingFinished, this, &frmPeriodic::pickerChanged);
+    connect(cmdStart, &QPushButton::clicked, this, &frmPeriodic::cmdStart_Click);
+    connect(cmdEnd, &QPushButton::clicked, this, &frmPeriodic::cmdEnd_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmPeriodic::cmdExit_Click);
+}
+
+void frmPeriodic::Form_Load()
+{
+    CenterChildForm(this);
+    frDays->setVisible(false);
+    frMonth->setVisible(false);
+    cmbScheme->addItems({schemeInterval, schemeMonths, schemeYears});
+    cmbScheme->setCurrentIndex(-1);
+    cmbInterval->addItems({QStringLiteral("Seconds"), QStringLiteral("Minutes"),
+                           QStringLiteral("Hours"), QStringLiteral("Days"),
+                           QStringLiteral("Weeks")});
+    cmbInterval->setCurrentIndex(-1);
+    // "Sepetmber" is the list's own spelling; only the position of a month is used.
+    cmbMonths->addItems({QStringLiteral("January"), QStringLiteral("February"),
+                         QStringLiteral("March"), QStringLiteral("April"), QStringLiteral("May"),
+                         QStringLiteral("June"), QStringLiteral("July"), QStringLiteral("August"),
+                         QStringLiteral("Sepetmber"), QStringLiteral("October"),
+                         QStringLiteral("November"), QStringLiteral("December")});
+    cmbMonths->setCurrentIndex(-1);
+    const ApplicationState& state = appState();
+    cmbInterfaceName->addItems(
+        requests::periodicProcessChoices(state.interfaceName, state.location));
+    cmbInterfaceName->setCurrentIndex(-1);
+    lblUnit->clear();
+}
+
+frmPeriodic::Opened frmPeriodic::openProcess(std::optional<broker::PeriodicProcess>& process,
+                                             bool letEventsRun)
+{
+    if (!broker::ensureBrokerParameters())
+        return Opened::Cancelled;
+    const ApplicationState& state = appState();
+    broker::BrokerConnection connection = broker::openBrokerConnection(
+        state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+    if (letEventsRun) {
+        // Let the window repaint before the broker is asked; the operator's input waits until
+        // this handler is done, so a second click cannot run into the middle of this one.
+        for (int pass = 0; pass < 6; ++pass)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    broker::BrokerDirectory directory = connection.getDirectory();
+    process = directory.findObject(requests::periodicScriptPath(cmbInterfaceName->currentText()));
+    return process ? Opened::Found : Opened::NotFound;
+}
+
+void frmPeriodic::cmbInterfaceName_Click()
+{
+    try {
+        std::optional<broker::PeriodicProcess> process;
+        switch (openProcess(process, false)) {
+        case Opened::Cancelled:
+            return;
+        case Opened::NotFound:
+            showMessage(
+                QStringLiteral("No periodic process found on Broker server for this interface."));
+            return;
+        case Opened::Found:
+            break;
+        }
+        for (QCheckBox* box : optDay)
+            box->setChecked(false);
+
+        const QDateTime start = process->getStartTime();
+        dtpstartDate->setDate(start.date());
+        dtpStartTime->setTime(start.time());
+
+        switch (process->getScheduleKind()) {
+        case 1:
+            cmbScheme->setCurrentText(schemeMonths);
+            cmbScheme_Click();
+            lblUnit->setText(QStringLiteral("months"));
+            txtUnit->setEnabled(true);
+            UpDownUnit->setEnabled(true);
+            txtUnit->setText(QString::number(process->getMonthStep()));
+            txtDays->setText(QString::number(process->getMonthDay()));
+            break;
+        case 2: {
+            cmbScheme->setCurrentText(schemeYears);
+            cmbScheme_Click();
+            lblUnit->clear();
+            txtUnit->setEnabled(false);
+            qint32 month = 0;
+            qint16 day = 0;
+            process->getYearDate(month, day);
+            cmbMonths->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
+            txtDays->setText(QString::number(day));
+            break;
+        }
+        case 0: {
+            frDays->setVisible(true);
+            cmbScheme->setCurrentText(schemeInterval);
+            cmbScheme_Click();
+            qint32 count = 0;
+            qint32 unit = 0;
+            process->getInterval(count, unit);
+            cmbInterval->setCurrentIndex(unit >= 0 && unit < cmbInterval->count() ? unit : -1);
+            cmbInterval_Click();
+            txtUnit->setText(QString::number(count));
+            showWeekDays(process->getWeekDays());
+            break;
+        }
+        default:
+            break;
+        }
+
+        txtProcess->setText(requests::periodicProcessName(process->path()));
+        txtProcess->setEnabled(false);
+        const bool active = process->isActive();
+        cmdStart->setEnabled(!active);
+        cmdEnd->setEnabled(active);
+    } catch (const std::exception& failure) {
+        showMessage(QStringLiteral("Error occured - ") + describe(failure));
+    }
+}
+
+void frmPeriodic::cmbScheme_Click()
+{
+    const QString scheme = cmbScheme->currentText();
+    bool interval = false;
+    if (scheme == schemeInterval)
+        interval = true;
+    else if (scheme != schemeMonths && scheme != schemeYears)
+        return;
+    const bool years = scheme == schemeYears;
+    frDays->setVisible(interval);
+    frMonth->setVisible(!interval);
+    cmbMonths->setVisible(years);
+    lblOfEveryMonth->setVisible(!years);
+    cmbInterval->setEnabled(interval);
+    txtUnit->setEnabled(interval);
+    UpDownUnit->setEnabled(interval);
+    lblUnit->clear();
+    fitToContents();
+}
+
+void frmPeriodic::fitToContents()
+{
+    // A frame that appears needs room; the child window grows with it but never shrinks below
+    // what the operator made it.
+    layout()->activate();
+    QWidget* window = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize wanted = window->sizeHint().expandedTo(window->size());
+    if (wanted != window->size())
+        window->resize(wanted);
+}
+
+void frmPeriodic::cmbInterval_Click()
+{
+    if (cmbInterval->currentIndex() >= 0)
+        lblUnit->setText(cmbInterval->currentText());
+}
+
+void frmPeriodic::pickerChanged()
+{
+    cmdStart->setEnabled(true);
+    cmdEnd->setEnabled(true);
+}
+
+bool frmPeriodic::processChosen() const
+{
+    return cmbInterfaceName->currentIndex() >= 0 && !txtProcess->text().trimmed().isEmpty();
+}
+
+void frmPeriodic::cmdStart_Click()
+{
+    if (!processChosen())
+        return;
+    try {
+        std::optional<broker::PeriodicProcess> process;
+        if (openProcess(process, true) != Opened::Found)
+            return;
+        const qint32 kind = process->getScheduleKind();
+
+        // Every typed number is converted before anything is written, so a typo leaves the
+        // broker's schedule and its active flag as they were.
+        qint16 monthStep = 0;
+        qint16 day = 0;
+        qint32 month = 0;
+        qint32 count = 0;
+        switch (kind) {
+        case 1:
+            monthStep = requests::toInteger(txtUnit->text());
+            day = requests::toInteger(txtDays->text());
+            break;
+        case 2:
+            month = getMonths(static_cast<qint16>(cmbMonths->currentIndex() + 1));
+            day = requests::toInteger(txtDays->text());
+            break;
+        case 0:
+            count = requests::toLong(txtUnit->text());
+            break;
+        default:
+            break;
+        }
+        const QTime time = dtpStartTime->time();
+        const QDateTime start(dtpstartDate->date(),
+                              QTime(time.hour(), time.minute(), time.second()));
+
+        process->setActive(false);
+        process->setStartTime(start);
+        switch (kind) {
+        case 1:
+            process->setMonthStep(monthStep);
+            process->setMonthDay(day);
+            break;
+        case 2:
+            process->setYearDate(month, day);
+            break;
+        case 0:
+            process->setWeekDays(getWeekDayMask());
+            process->setInterval(count, cmbInterval->currentIndex());
+            break;
+        default:
+            break;
+        }
+        process->setActive(true);
+        process->applyChanges();
+        cmdEnd->setEnabled(true);
+        cmdStart->setEnabled(false);
+    } catch (const std::exception& failure) {
+        showMessage(describe(failure));
+    }
+}
+
+void frmPeriodic::cmdEnd_Click()
+{
+    if (!processChosen())
+        return;
+    try {
+        std::optional<broker::PeriodicProcess> process;
+        if (openProcess(process, true) != Opened::Found)
+            return;
+        process->setActive(false);
+        process->applyChanges();
+        cmdEnd->setEnabled(false);
+        cmdStart->setEnabled(true);
+    } catch (const std::exception& failure) {
+        showMessage(describe(failure));
+    }
+}
+
+void frmPeriodic::cmdExit_Click()
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void frmPeriodic::showWeekDays(qint32 mask)
+{
+    const requests::WeekDays days = requests::weekDaysOfMask(mask);
+    for (size_t i = 0; i < days.size(); ++i)
+        if (days[i])
+            optDay[i]->setChecked(true);
+}
+
+qint16 frmPeriodic::getWeekDayMask() const
+{
+    requests::WeekDays days{};
+    for (size_t i = 0; i < days.size(); ++i)
+        days[i] = optDay[i]->isChecked();
+    return requests::weekDayMask(days);
+}
+
+} // namespace kestro::gui

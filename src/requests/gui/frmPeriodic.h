@@ -1,0 +1,77 @@
+#pragma once
+
+#include "requests/Schedule.h"
+
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace kestro::broker {
+class PeriodicProcess;
+}
+
+namespace kestro::gui {
+
+class UpDown;
+
+// Reads, writes, starts and ends the schedule of one periodic process of the current interface.
+class frmPeriodic : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmPeriodic(QWidget* parent = nullptr);
+
+    // Loads a new window and shows it as a child of the main window.
+    static frmPeriodic* open();
+
+    QComboBox* cmbInterfaceName = nullptr;
+    QLineEdit* txtProcess = nullptr;
+    QComboBox* cmbScheme = nullptr;
+    QComboBox* cmbInterval = nullptr;
+    QLineEdit* txtUnit = nullptr;
+    UpDown* UpDownUnit = nullptr;
+    QLabel* lblUnit = nullptr;
+    QDateEdit* dtpstartDate = nullptr;
+    QTimeEdit* dtpStartTime = nullptr;
+    QGroupBox* frDays = nullptr;
+    std::array<QCheckBox*, 7> optDay{}; // objectNames "optDay0" (Monday) to "optDay6" (Sunday)
+    QGroupBox* frMonth = nullptr;
+    QLineEdit* txtDays = nullptr;
+    UpDown* UpDown1 = nullptr;
+    QLabel* lblOfEveryMonth = nullptr;
+    QComboBox* cmbMonths = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdEnd = nullptr;
+    QPushButton* cmdExit = nullptr;
+
+    void Form_Load();
+    void cmbInterfaceName_Click();
+    void cmbScheme_Click();
+    void cmbInterval_Click();
+    void cmdStart_Click();
+    void cmdEnd_Click();
+    void cmdExit_Click();
+
+    void showWeekDays(qint32 mask);
+    qint16 getWeekDayMask() const;
+    qint32 getMonths(qint16 iMonth) const { return requests::getMonths(iMonth); }
+
+private:
+    enum class Opened { Cancelled, NotFound, Found };
+    // Opens a broker connection and looks up the selected process.
+    Opened openProcess(std::optional<broker::PeriodicProcess>& process, bool letEventsRun);
+    bool processChosen() const;
+    void pickerChanged();
+    void fitToContents();
+    void build();
+};
+
+} // namespace kestro::gui

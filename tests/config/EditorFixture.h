@@ -1,0 +1,53 @@
+#pragma once
+
+// What the editor tests share: a real dev broker, a main window that hosts the child windows,
+// the application state pointed at the broker, and deferred deletions carried out on demand.
+
+#include "shell/ApplicationState.h"
+#include "shell/gui/mdiBoiList.h"
+#include "support/DevBroker.h"
+
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <QEvent>
+#include <QTest>
+#include <memory>
+
+namespace kestro::test {
+
+struct EditorFixture {
+    std::unique_ptr<DevBroker> broker = std::make_unique<DevBroker>();
+    std::unique_ptr<gui::mdiBoiList> main = std::make_unique<gui::mdiBoiList>();
+
+    explicit EditorFixture(const QString& interfaceName)
+    {
+        appState() = ApplicationState{};
+        appState().interfaceName = interfaceName;
+        broker->applyToState();
+        main->resize(800, 533);
+        main->show();
+    }
+    ~EditorFixture()
+    {
+        // The children close with the main window; their deferred deletions run before the next
+        // test starts.
+        main->close();
+        flushDeletes();
+        main.reset();
+        flushDeletes();
+    }
+
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+inline QDomDocument parsed(const QString& text)
+{
+    QDomDocument document;
+    document.setContent(text);
+    return document;
+}
+
+} // namespace kestro::test

@@ -1,0 +1,303 @@
+#include "BrokerFileState.h"
+#include "broker/BrokerFiles.h"
+#include "broker/Runner.h"
+#include "shell/ApplicationState.h"
+#include "support/DevBroker.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+using namespace kestro;
+using namespace kestro::broker;
+
+namespace {
+// A document with a CR LF pair, a tab, a lone LF, backslashes and double quotes in an attribute.
+const QString document = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Cfg note='say \"hi\"'>\r\n"
+                                        "\t<Path>D:\\Broker\\x</Path>\n</Cfg>");
+// The same, as it must stand between the write script's double quotes.
+const QString escapedDocument =
+    QStringLiteral(R"(<?xml version=\"1.0\"?><Cfg note='say \"hi\"'><Path>D:\\Broker\\x</Path>)") +
+    QStringLiteral("\n</Cfg>");
+// What the broker stores: the pair and the tab are gone, everything else is as typed.
+const QString storedText = QStringLiteral("<?xml version=\"1.0\"?><Cfg note='say \"hi\"'>"
+                                          "<Path>D:\\Broker\\x</Path>\n</Cfg>");
+} // namespace
+
+class BrokerFilesTest : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test::DevBroker> m_broker;
+
+    void useInterface(const QString& name)
+    {
+        appState() = ApplicationState{};
+        appState().interfaceName = name;
+        m_broker->applyToState();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_broker = std::make_unique<test::DevBroker>();
+        QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
+        useInterface(QStringLiteral("fidaware"));
+    }
+    void cleanup() { m_broker.reset(); }
+
+    void readSendsTheInterfacesReadStatement_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<bool>("parameterFile");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("file");
+        const QString financeParams =
+            QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(1))");
+        const QString financeConfig =
+            QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(2))");
+        QTest::newRow("Resax parameters")
+            << "Resax" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("Lon configuration")
+            << "Lon" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("EPOS parameters")
+            << "EPOS" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("Twin configuration")
+            << "Twin" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("finance group, parameters")
+            << "Finance" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("finance group, configuration")
+            << "Finance" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("ProduktGuiden")
+            << "ProduktGuiden" << false << R"(\CRVProduktGuiden\GlobalScripts\readConfigFile.run())"
+            << "produktguiden-config.xml";
+        QTest::newRow("Fidaware, either kind")
+            << "Fidaware" << true << R"(\CRVWMS\GlobalScripts\readConfigFile.run())"
+            << "fidaware-config.xml";
+        QTest::newRow("ESCON") << "ESCON" << false
+                               << R"(\CRVESCON\GlobalScripts\readConfigFile.run())"
+                               << "escon-config.xml";
+        QTest::newRow("Alcoa parameters")
+            << "Alcoa" << true << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(1))"
+            << "alcoa-parameters.xml";
+        QTest::newRow("Alcoa configuration")
+            << "Alcoa" << false << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(2))"
+            << "alcoa-config.xml";
+        QTest::newRow("EDIMAN") << "EDIMAN" << false << R"(\CRVEDI\Common\readConfigFile.run())"
+                                << "ediman-config.xml";
+    }
+    void readSendsTheInterfacesReadStatement()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(bool, parameterFile);
+        QFETCH(QString, statement);
+        QFETCH(QString, file);
+        useInterface(interfaceName);
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer = accessBrokerFile(parameterFile, false, QString());
+        QCOMPARE(m_broker->statements(), QStringList{statement});
+        QVERIFY(answer.succeeded());
+        QVERIFY(!answer.text.isEmpty());
+        QCOMPARE(answer.text, test::storedDocument(*m_broker, file));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void writeSendsTheEscapedDocumentThenTheReload_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<bool>("parameterFile");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("reload");
+        QTest::addColumn<QString>("file");
+        const QString financeParamsReload =
+            QStringLiteral(R"(\CRVFinance\GlobalObjects\ParameterFile\getFinanceParameters.run())");
+        const QString financeConfigReload = QStringLiteral(
+            R"(\CRVFinance\GlobalObjects\ConfigurationParameters\getFinanceConfigParams.run())");
+        QTest::newRow("Resax parameters")
+            << "Resax" << true << "\\CRVFinance\\GlobalScripts\\writeParamFile.run(\""
+            << financeParamsReload << "finance-parameters.xml";
+        QTest::newRow("EPOS configuration")
+            << "EPOS" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\""
+            << financeConfigReload << "finance-config.xml";
+        QTest::newRow("finance group, configuration")
+            << "finance" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\""
+            << financeConfigReload << "finance-config.xml";
+        QTest::newRow("ProduktGuiden")
+            << "ProduktGuiden" << false
+            << "\\CRVProduktGuiden\\GlobalScripts\\writeConfigFile.run(\""
+            << R"(\CRVProduktGuiden\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
+            << "produktguiden-config.xml";
+        QTest::newRow("Fidaware")
+            << "fidaware" << false << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""
+            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
+            << "fidaware-config.xml";
+        QTest::newRow("ESCON")
+            << "escon" << false << "\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\""
+            << R"(\CRVESCON\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
+            << "escon-config.xml";
+        QTest::newRow("Alcoa parameters reload the finance parameters")
+            << "alcoa" << true << "\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\""
+            << financeParamsReload << "alcoa-parameters.xml";
+        QTest::newRow("Alcoa configuration has no reload")
+            << "alcoa" << false << "\\CRVAlcoa\\GlobalScripts\\writeConfigFile.run(\""
+            << ""
+            << "alcoa-config.xml";
+        QTest::newRow("EDIMAN has no reload")
+            << "ediman" << false << "\\CRVEDI\\Common\\writeConfigFile.run(\""
+            << ""
+            << "ediman-config.xml";
+    }
+    void writeSendsTheEscapedDocumentThenTheReload()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(bool, parameterFile);
+        QFETCH(QString, prefix);
+        QFETCH(QString, reload);
+        QFETCH(QString, file);
+        useInterface(interfaceName);
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer = accessBrokerFile(parameterFile, true, document);
+        const QStringList sent = m_broker->statements();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0], prefix + escapedDocument + QStringLiteral("\")"));
+        QCOMPARE(sent[1], reload);
+        QVERIFY(answer.succeeded());
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(test::storedDocument(*m_broker, file), storedText);
+    }
+
+    void cancelledConnectionWindowSendsNothing_data()
+    {
+        QTest::addColumn<bool>("write");
+        QTest::newRow("read") << false;
+        QTest::newRow("write") << true;
+    }
+    void cancelledConnectionWindowSendsNothing()
+    {
+        QFETCH(bool, write);
+        test::ScriptedPrompter prompts;
+        appState().brokerPassword.clear();
+        prompts.onConnectionParameters = [] { return false; };
+        const BrokerFileAnswer answer =
+            accessBrokerFile(false, write, write ? document : QString());
+        QCOMPARE(prompts.connectionParameterWindows, 1);
+        QCOMPARE(answer.outcome, BrokerFileOutcome::NotSent);
+        QVERIFY(answer.text.isEmpty());
+        QVERIFY(m_broker->statements().isEmpty());
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void groupAllHasNoFileAndSendsNothing()
+    {
+        useInterface(QStringLiteral("All"));
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer = accessBrokerFile(true, false, QString());
+        QCOMPARE(answer.outcome, BrokerFileOutcome::NotSent);
+        QCOMPARE(prompts.texts(), QStringList{noOwnBrokerFilesMessage(QStringLiteral("All"))});
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
+        QCOMPARE(prompts.connectionParameterWindows, 0);
+        QVERIFY(m_broker->statements().isEmpty());
+    }
+
+    void refusedLogonIsToldAndAsksForParameters()
+    {
+        test::ScriptedPrompter prompts;
+        appState().brokerPassword = QStringLiteral("wrong");
+        const BrokerFileAnswer answer = accessBrokerFile(false, false, QString());
+        QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
+        QVERIFY(answer.text.isEmpty());
+        QCOMPARE(prompts.texts(), QStringList{refusedLoginMessage});
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::Error);
+        QCOMPARE(prompts.connectionParameterWindows, 1);
+        QVERIFY(m_broker->statements().isEmpty());
+    }
+
+    void scriptErrorIsToldByItsDescription_data()
+    {
+        QTest::addColumn<QString>("failingStatement");
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<bool>("documentStored");
+        QTest::newRow("read") << R"(\CRVWMS\GlobalScripts\readConfigFile.run())" << false << false;
+        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true
+                               << false;
+        // The file was written but the broker did not take it up: not a finished save either.
+        QTest::newRow("reload after the write")
+            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())" << true
+            << true;
+    }
+    void scriptErrorIsToldByItsDescription()
+    {
+        QFETCH(QString, failingStatement);
+        QFETCH(bool, write);
+        QFETCH(bool, documentStored);
+        const QString before =
+            test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml"));
+        QVERIFY(test::markScriptError(*m_broker, failingStatement,
+                                      QStringLiteral("The disk D: is full")));
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer =
+            accessBrokerFile(false, write, write ? document : QString());
+        QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The disk D: is full")});
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        QCOMPARE(test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml")),
+                 documentStored ? storedText : before);
+    }
+
+    void eventDbConnectionStringByInterface_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ProduktGuiden takes DSNPG") << "ProduktGuiden"
+                                                   << "produktguiden-config.xml"
+                                                   << "pg text";
+        QTest::newRow("ESCON takes DSN") << "escon"
+                                         << "escon-config.xml"
+                                         << "dsn text";
+        QTest::newRow("EPOS takes DSN") << "EPOS"
+                                        << "finance-config.xml"
+                                        << "dsn text";
+    }
+    void eventDbConnectionStringByInterface()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        useInterface(interfaceName);
+        QVERIFY(test::storeDocument(
+            *m_broker, file,
+            QStringLiteral("<?xml version=\"1.0\"?><Cfg><DSNPG>pg text</DSNPG>"
+                           "<Section><DSN>dsn text</DSN></Section><DSN>later</DSN></Cfg>")));
+        test::ScriptedPrompter prompts;
+        QCOMPARE(eventDbConnectionString(), expected);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void eventDbConnectionStringProblemsAreTold_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("messageStart");
+        QTest::newRow("not well-formed") << "<Cfg><DSN>x</DSN>"
+                                         << "The broker configuration file could not be read: ";
+        QTest::newRow("no DSN element") << "<Cfg><DSNPG>x</DSNPG></Cfg>"
+                                        << "The broker configuration file has no \"DSN\" element.";
+        QTest::newRow("empty file") << ""
+                                    << "";
+    }
+    void eventDbConnectionStringProblemsAreTold()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, messageStart);
+        QVERIFY(test::storeDocument(*m_broker, QStringLiteral("fidaware-config.xml"), text));
+        test::ScriptedPrompter prompts;
+        QCOMPARE(eventDbConnectionString(), QString());
+        if (messageStart.isEmpty()) {
+            QVERIFY(prompts.messages.isEmpty());
+        } else {
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages[0].text.startsWith(messageStart),
+                     qPrintable(prompts.messages[0].text));
+        }
+    }
+};
+
+KESTRO_TEST_MAIN(BrokerFilesTest)
+#include "tst_brokerfiles.moc"

@@ -1,0 +1,327 @@
+#include "BrokerFileState.h"
+#include "EditorFixture.h"
+#include "config/gui/frmConfig.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QComboBox>
+#include <QDomElement>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kestro;
+using kestro::gui::frmConfig;
+
+namespace {
+const QString savedMessage = QStringLiteral("Saved successfully!");
+const QString notFoundMessage = QStringLiteral("Broker configuration file not found!");
+const QString financeConfig = QStringLiteral("finance-config.xml");
+const QString wmsWrite = QStringLiteral("\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"");
+
+QStringList entries(const QComboBox* combo)
+{
+    QStringList list;
+    for (int i = 0; i < combo->count(); ++i)
+        list.append(combo->itemText(i));
+    return list;
+}
+
+QStringList childTags(const QDomElement& parent)
+{
+    QStringList tags;
+    for (QDomElement child = parent.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        tags.append(child.tagName());
+    return tags;
+}
+
+QDomElement storedRoot(const test::DevBroker& broker, const QString& file)
+{
+    return test::parsed(test::storedDocument(broker, file)).documentElement();
+}
+
+// The window's controls by name.
+struct Controls {
+    explicit Controls(frmConfig& window)
+        : objects(window.findChild<QComboBox*>(QStringLiteral("cmbObjectName"))),
+          methods(window.findChild<QComboBox*>(QStringLiteral("cmbMethodName"))),
+          save(window.findChild<QPushButton*>(QStringLiteral("cmdSave"))),
+          frame1(window.findChild<QFrame*>(QStringLiteral("Frame1"))),
+          frameEDI(window.findChild<QFrame*>(QStringLiteral("frameEDI"))), m_window(window)
+    {
+    }
+    QLineEdit* box(const char* name) const
+    {
+        return m_window.findChild<QLineEdit*>(QLatin1String(name));
+    }
+    QString text(const char* name) const { return box(name)->text(); }
+
+    QComboBox* objects;
+    QComboBox* methods;
+    QPushButton* save;
+    QFrame* frame1;
+    QFrame* frameEDI;
+
+private:
+    frmConfig& m_window;
+};
+} // namespace
+
+class FrmConfigTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void financeSectionFoundInAnyCase()
+    {
+        test::EditorFixture fixture(QStringLiteral("epos"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(window->strLInterface, QStringLiteral("epos"));
+        // The section's InterfaceName is "EPOS".
+        QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVEPOSJournalBus"));
+        QCOMPARE(c.text("txtEmail"), QStringLiteral("finance.dk@velk.local"));
+        QCOMPARE(c.text("txtErrFile"),
+                 QStringLiteral("D:\\Broker\\CRVFinance\\Denmark\\Errors\\EPOSErrors.xml"));
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("60000"));
+        QCOMPARE(c.text("txtDSN"),
+                 storedRoot(*fixture.broker, financeConfig).firstChildElement("DSN").text());
+        QCOMPARE(entries(c.objects),
+                 (QStringList{"Q41zCRVtfgldEPOSJournalVouchers", "Q41zCRVtfcmgBankTransactions"}));
+        QCOMPARE(c.objects->currentIndex(), 1);
+        QCOMPARE(entries(c.methods), (QStringList{"Create", "Create"}));
+        QCOMPARE(c.methods->currentIndex(), 0);
+        QVERIFY(!c.save->isEnabled());
+        QVERIFY(!c.frame1->isHidden());
+        QVERIFY(c.frameEDI->isHidden());
+        c.box("txtTimeOut")->setText(QStringLiteral("61000"));
+        QVERIFY(c.save->isEnabled());
+    }
+
+    void financeSectionWithoutObjectsSelectsNothing()
+    {
+        test::EditorFixture fixture(QStringLiteral("Twin"));
+        QVERIFY(test::storeDocument(
+            *fixture.broker, financeConfig,
+            QStringLiteral("<?xml version=\"1.0\"?><FinanceConfiguration><DSN>d</DSN><Twin>"
+                           "<InterfaceName>Twin</InterfaceName><Email>t@x</Email></Twin>"
+                           "</FinanceConfiguration>")));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(c.text("txtEmail"), QStringLiteral("t@x"));
+        QCOMPARE(c.objects->count(), 0);
+        QCOMPARE(c.methods->count(), 0);
+        QCOMPARE(c.objects->currentIndex(), -1);
+        QCOMPARE(c.methods->currentIndex(), -1);
+    }
+
+    void sectionSaveMovesTheSectionToTheEnd()
+    {
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        c.box("txtEmail")->setText(QStringLiteral("  salary@velk.local "));
+        c.box("txtDSN")->setText(QStringLiteral("sqlite:/data/events.db"));
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        const QStringList sent = fixture.broker->statements();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent[0], QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)"));
+        QVERIFY(sent[1].startsWith(
+            QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")));
+        QCOMPARE(sent[2], QStringLiteral("\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\get"
+                                         "FinanceConfigParams.run()"));
+        const QDomElement root = storedRoot(*fixture.broker, financeConfig);
+        QCOMPARE(childTags(root),
+                 (QStringList{"DSN", "MailServer", "EPOS", "Resax", "Twin", "Lon"}));
+        QCOMPARE(root.firstChildElement("Lon").firstChildElement("Email").text(),
+                 QStringLiteral("salary@velk.local"));
+        QCOMPARE(root.firstChildElement("DSN").text(), QStringLiteral("sqlite:/data/events.db"));
+        QCOMPARE(root.firstChildElement("Lon")
+                     .firstChildElement("Object")
+                     .firstChildElement("ObjectName")
+                     .text(),
+                 QStringLiteral("Q41zCRVtfgldSalaryVouchers"));
+    }
+
+    void objectNameWithTwoMethods()
+    {
+        test::EditorFixture fixture(QStringLiteral("Fidaware"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(entries(c.objects).count(QStringLiteral("Q41zCRVwhwmdItems")), 1);
+        QCOMPARE(c.objects->count(), 7);
+        QCOMPARE(c.objects->currentIndex(), -1);
+
+        c.objects->setCurrentIndex(
+            int(entries(c.objects).indexOf(QStringLiteral("Q41zCRVwhwmdItems"))));
+        QCOMPARE(entries(c.methods), (QStringList{"List", "ListAll"}));
+        QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVFWItemsBus"));
+        c.methods->setCurrentIndex(1);
+        QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVFWItemsFullBus"));
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("120000"));
+        QCOMPARE(c.text("txtErrFile"), QStringLiteral("D:\\Broker\\CRVWMS\\Errors\\WMSErrors.xml"));
+
+        c.box("txtTimeOut")->setText(QStringLiteral("180000"));
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        QCOMPARE(
+            fixture.broker->statements().last(),
+            QStringLiteral(
+                "\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()"));
+        const QDomElement root = storedRoot(*fixture.broker, QStringLiteral("fidaware-config.xml"));
+        const QDomElement moved = root.lastChildElement();
+        QCOMPARE(moved.firstChildElement("MethodName").text(), QStringLiteral("ListAll"));
+        QCOMPARE(moved.firstChildElement("TimeOut").text(), QStringLiteral("180000"));
+        QCOMPARE(root.firstChildElement("Object").firstChildElement("TimeOut").text(),
+                 QStringLiteral("30000"));
+    }
+
+    void produktGuidenShowsAndSavesDsnpg()
+    {
+        test::EditorFixture fixture(QStringLiteral("ProduktGuiden"));
+        QString text =
+            test::storedDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
+        const QDomElement seeded = test::parsed(text).documentElement();
+        text.replace(QStringLiteral("<DSN>") + seeded.firstChildElement("DSN").text(),
+                     QStringLiteral("<DSN>dsn text"));
+        text.replace(QStringLiteral("<DSNPG>") + seeded.firstChildElement("DSNPG").text(),
+                     QStringLiteral("<DSNPG>pg text"));
+        QVERIFY(
+            test::storeDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"), text));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        QCOMPARE(entries(c.objects), QStringList{"Q41zCRVtcibdProdukts"});
+        QCOMPARE(entries(c.methods), (QStringList{"List", "ListChanged"}));
+        QCOMPARE(c.text("txtDSN"), QStringLiteral("pg text"));
+        c.box("txtDSN")->setText(QStringLiteral("pg new"));
+        window->cmdSave_Click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        const QDomElement root =
+            storedRoot(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
+        QCOMPARE(root.firstChildElement("DSNPG").text(), QStringLiteral("pg new"));
+        QCOMPARE(root.firstChildElement("DSN").text(), QStringLiteral("dsn text"));
+    }
+
+    void ediSectionInItsOwnFrame()
+    {
+        test::EditorFixture fixture(QStringLiteral("EDIMAN"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY(c.frame1->isHidden());
+        QVERIFY(!c.frameEDI->isHidden());
+        QCOMPARE(c.text("txtEdiFileName"), QStringLiteral("EDIMAN.TXT"));
+        QCOMPARE(c.text("txtEdiSeperator"), QStringLiteral(";"));
+        QCOMPARE(c.text("txtEdiAsciiPath"), QStringLiteral("D:\\Broker\\CRVEDI\\Inbound\\"));
+        QVERIFY(!c.save->isEnabled());
+        QLineEdit* separator = c.box("txtEdiSeperator");
+        separator->clear();
+        QTest::keyClicks(separator, QStringLiteral("|,"));
+        QCOMPARE(separator->text(), QStringLiteral("|"));
+        QVERIFY(c.save->isEnabled());
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        // EDIMAN has no reload script: the empty statement follows the write.
+        QCOMPARE(fixture.broker->statements().last(), QString());
+        const QDomElement root = storedRoot(*fixture.broker, QStringLiteral("ediman-config.xml"));
+        QCOMPARE(root.lastChildElement().tagName(), QStringLiteral("EDIMAN"));
+        QCOMPARE(root.lastChildElement().firstChildElement("Seperator").text(),
+                 QStringLiteral("|"));
+    }
+
+    void brokerFailureDuringSaveIsNotFollowedBySuccess()
+    {
+        test::EditorFixture fixture(QStringLiteral("Fidaware"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        c.objects->setCurrentIndex(0);
+        const QString before =
+            test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml"));
+        QVERIFY(
+            test::markScriptError(*fixture.broker, wmsWrite, QStringLiteral("Permission denied")));
+        c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
+        QCOMPARE(test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml")),
+                 before);
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("loadMessage");
+        QTest::addColumn<QString>("saveMessage");
+        QTest::newRow("no object selected")
+            << "Fidaware" << QString() << "fidaware-config.xml" << QString() << notFoundMessage;
+        QTest::newRow("document that does not parse")
+            << "Fidaware"
+            << "<WMSConfiguration><DSN>x</DSN>"
+            << "fidaware-config.xml"
+            << "The broker configuration file could not be read: "
+            << "No broker configuration has been read from the Broker server; nothing was saved.";
+        QTest::newRow("typed value without its element")
+            << "Resax"
+            << "<FinanceConfiguration><DSN>d</DSN><Resax><InterfaceName>resax</InterfaceName>"
+               "<Email>e</Email></Resax></FinanceConfiguration>"
+            << "finance-config.xml" << QString()
+            << "The broker configuration has no \"TimeOut\" element for the value \"5000\"; "
+               "nothing was saved.";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, document);
+        QFETCH(QString, file);
+        QFETCH(QString, loadMessage);
+        QFETCH(QString, saveMessage);
+        test::EditorFixture fixture(interfaceName);
+        if (!document.isNull())
+            QVERIFY(test::storeDocument(*fixture.broker, file, document));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        if (loadMessage.isEmpty()) {
+            QVERIFY(prompts.messages.isEmpty());
+        } else {
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY2(prompts.messages[0].text.startsWith(loadMessage),
+                     qPrintable(prompts.messages[0].text));
+            QCOMPARE(c.objects->count(), 0);
+        }
+        prompts.clear();
+        const QString before = test::storedDocument(*fixture.broker, file);
+        c.box("txtTimeOut")->setText(QStringLiteral("5000"));
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{saveMessage});
+        QCOMPARE(test::storedDocument(*fixture.broker, file), before);
+        // A refused save leaves the document as read: a later save still finds the section.
+        if (interfaceName == u"Resax") {
+            c.box("txtTimeOut")->clear();
+            c.box("txtEmail")->setText(QStringLiteral("f"));
+            prompts.clear();
+            c.save->click();
+            QCOMPARE(prompts.texts(), QStringList{savedMessage});
+            QCOMPARE(storedRoot(*fixture.broker, file)
+                         .firstChildElement("Resax")
+                         .firstChildElement("Email")
+                         .text(),
+                     QStringLiteral("f"));
+        }
+    }
+};
+
+KESTRO_TEST_MAIN(FrmConfigTest)
+#include "tst_frmconfig.moc"
