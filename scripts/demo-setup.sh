@@ -5,11 +5,12 @@
 #                         this build's location and 127.0.0.1 / BROKER_PORT as broker defaults
 #   DEMO_DIR/broker/      dev broker state folder, seeded here (its logon is made at seeding)
 #   DEMO_DIR/kestro.ini   installation settings naming the user database
-#   DEMO_DIR/LOGINS       the demo logins and the broker logon (mode 0600, demo use only)
+#   DEMO_DIR/USERS        the demo user ids and their interfaces (no passwords)
 #
 # and links DEMO_DIR/kestro.ini beside the built console (BUILD/src/kestro.ini), where the
-# console looks for its settings. The first run prints the logins; later runs leave the state as
-# it is, point the rights at BROKER_PORT again and print the logins from DEMO_DIR/LOGINS.
+# console looks for its settings. The first run prints the logins with their passwords, once; they
+# are stored nowhere but as hashes. Later runs leave the state as it is, point the rights at
+# BROKER_PORT again and list the user ids (remove DEMO_DIR to get new passwords).
 #
 # Usage: scripts/demo-setup.sh DEMO_DIR BROKER_PORT     (build folder: $KESTRO_BUILD_DIR or build/)
 set -euo pipefail
@@ -33,7 +34,7 @@ done
 mkdir -p "$1"
 demo=$(cd "$1" && pwd)
 db=$demo/CRVDB.db
-logins=$demo/LOGINS
+users=$demo/USERS
 server=127.0.0.1
 
 # The build's location decides which rights the console reads (Sweden unless built otherwise).
@@ -94,19 +95,17 @@ link_ini() {
   ln -sfn "$demo/kestro.ini" "$target"
 }
 
-print_logins() {
-  cat "$logins"
-  echo "Broker server $server, port $port."
-}
-
-if [[ -f $logins && -f $db ]]; then
+if [[ -f $users && -f $db ]]; then
   grant_rights "$db"
   link_ini
-  print_logins
+  cat "$users"
+  echo "The passwords were printed when the demo was set up; remove $demo to make new ones."
+  echo "The broker logon is in $demo/broker/logon."
+  echo "Broker server $server, port $port."
   exit 0
 fi
 if [[ -e $db ]]; then
-  echo "$0: $db exists without $logins: remove it (or the whole $demo) to set the demo up anew" >&2
+  echo "$0: $db exists without $users: remove it (or the whole $demo) to set the demo up anew" >&2
   exit 1
 fi
 
@@ -137,32 +136,40 @@ for line in "${interfaces[@]}"; do
   read -r iface where <<<"$line"
   "$userdb" add-interface "$work/CRVDB.db" "$iface" "$where" >/dev/null
 done
+# The passwords are shown once, on the terminal; only the user ids are kept in USERS.
+logins=$work/logins
 {
   echo "Kestro demo logins (location $location):"
   printf '  %-14s %-14s %s\n' "User Id" "Password" "Interfaces"
-} >"$work/LOGINS"
+} >"$logins"
+{
+  echo "Kestro demo users (location $location):"
+  printf '  %-14s %s\n' "User Id" "Interfaces"
+} >"$work/USERS"
 for line in "${operators[@]}"; do
   read -r user rest <<<"$line"
   password=$(new_password)
   printf '%s\n' "$password" | "$userdb" add-user "$work/CRVDB.db" "$user" >/dev/null
   # shellcheck disable=SC2086
   here=$(rights_here $rest)
-  printf '  %-14s %-14s %s\n' "$user" "$password" "${here% }" >>"$work/LOGINS"
+  printf '  %-14s %-14s %s\n' "$user" "$password" "${here% }" >>"$logins"
+  printf '  %-14s %s\n' "$user" "${here% }" >>"$work/USERS"
 done
 grant_rights "$work/CRVDB.db"
 {
   echo "Broker logon (Options > Broker Connection, asked at the first broker command):"
   echo "  User Id ${broker_logon%%:*}   Password ${broker_logon#*:}"
-} >>"$work/LOGINS"
+} >>"$logins"
 
 cat >"$work/kestro.ini" <<EOF
 ; Kestro demo installation settings, made by scripts/demo-setup.sh
 UserDatabase=$db
 EOF
 
-# The logins file goes last: its presence says the setup is complete.
+# The users file goes last: its presence says the setup is complete.
 mv "$work/kestro.ini" "$demo/kestro.ini"
 mv "$work/CRVDB.db" "$db"
-mv "$work/LOGINS" "$logins"
+mv "$work/USERS" "$users"
 link_ini
-print_logins
+cat "$logins"
+echo "Broker server $server, port $port."

@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # Installs, builds and starts the console on the embedded default: a dev broker with sample
-# state and prepared SQLite databases under demo/.
+# state and a prepared SQLite user database under demo/ (see scripts/demo-setup.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 "$root/scripts/build.sh"
 build=${KESTRO_BUILD_DIR:-$root/build}
 demo=$root/demo
-mkdir -p "$demo/broker"
+port=7251
 
-"$build/tools/devbroker/kestro-devbroker" --listen 127.0.0.1:7251 --state "$demo/broker" &
+# User database, broker state and settings; prints the demo logins and the broker logon.
+KESTRO_BUILD_DIR=$build "$root/scripts/demo-setup.sh" "$demo" "$port"
+
+"$build/tools/devbroker/kestro-devbroker" --listen "127.0.0.1:$port" --state "$demo/broker" \
+  >"$demo/broker.log" 2>&1 &
 broker=$!
-trap 'kill $broker 2>/dev/null || true' EXIT
-sleep 0.5
+cleanup() {
+  kill "$broker" 2>/dev/null || true
+  if [[ -n ${xvfb:-} ]]; then kill "$xvfb" 2>/dev/null || true; fi
+}
+trap cleanup EXIT
+for _ in $(seq 50); do
+  grep -q '^listening on ' "$demo/broker.log" 2>/dev/null && break
+  kill -0 "$broker" 2>/dev/null || { echo "the dev broker did not start:" >&2; cat "$demo/broker.log" >&2; exit 1; }
+  sleep 0.1
+done
 
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display found: starting the console under Xvfb on :99"
   Xvfb :99 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-  trap 'kill $broker 2>/dev/null || true; kill $! 2>/dev/null || true' EXIT
+  xvfb=$!
   export DISPLAY=:99
   sleep 1
 fi
+# The console reads kestro.ini beside itself: demo-setup.sh linked $build/src/kestro.ini to
+# $demo/kestro.ini.
 "$build/src/kestro"

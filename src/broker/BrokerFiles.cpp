@@ -30,19 +30,29 @@ Family familyOf(const QString& key)
 QString scriptFolder(Family family)
 {
     switch (family) {
-    case Family::Finance: return QStringLiteral("\\CRVFinance\\GlobalScripts\\");
-    case Family::ProduktGuiden: return QStringLiteral("\\CRVProduktGuiden\\GlobalScripts\\");
-    case Family::Wms: return QStringLiteral("\\CRVWMS\\GlobalScripts\\");
-    case Family::Escon: return QStringLiteral("\\CRVESCON\\GlobalScripts\\");
-    case Family::Alcoa: return QStringLiteral("\\CRVAlcoa\\GlobalScripts\\");
-    case Family::Edi: return QStringLiteral("\\CRVEDI\\Common\\");
-    case Family::None: break;
+    case Family::Finance:
+        return QStringLiteral("\\CRVFinance\\GlobalScripts\\");
+    case Family::ProduktGuiden:
+        return QStringLiteral("\\CRVProduktGuiden\\GlobalScripts\\");
+    case Family::Wms:
+        return QStringLiteral("\\CRVWMS\\GlobalScripts\\");
+    case Family::Escon:
+        return QStringLiteral("\\CRVESCON\\GlobalScripts\\");
+    case Family::Alcoa:
+        return QStringLiteral("\\CRVAlcoa\\GlobalScripts\\");
+    case Family::Edi:
+        return QStringLiteral("\\CRVEDI\\Common\\");
+    case Family::None:
+        break;
     }
     return {};
 }
 
 // Finance and Alcoa keep a parameter file beside the configuration file.
-bool hasParameterFile(Family family) { return family == Family::Finance || family == Family::Alcoa; }
+bool hasParameterFile(Family family)
+{
+    return family == Family::Finance || family == Family::Alcoa;
+}
 } // namespace
 
 QString configReadStatement(const QString& interfaceKey, bool parameterFile)
@@ -75,21 +85,24 @@ QString configReloadStatement(const QString& interfaceKey)
         return QStringLiteral(
             "\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\getFinanceConfigParams.run()");
     case Family::ProduktGuiden:
-        return QStringLiteral(
-            "\\CRVProduktGuiden\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
+        return QStringLiteral("\\CRVProduktGuiden\\GlobalObjects\\ConfigurationParameters\\getConfi"
+                              "gParameters.run()");
     case Family::Wms:
-        return QStringLiteral("\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
+        return QStringLiteral(
+            "\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
     case Family::Escon:
         return QStringLiteral(
             "\\CRVESCON\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()");
     case Family::Alcoa:
     case Family::Edi:
-    case Family::None: break;
+    case Family::None:
+        break;
     }
     return {};
 }
 
-QString configWriteStatement(const QString& interfaceKey, bool parameterFile, const QString& document)
+QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+                             const QString& document)
 {
     const std::optional<QString> prefix = configWritePrefix(interfaceKey, parameterFile);
     if (!prefix)
@@ -98,7 +111,10 @@ QString configWriteStatement(const QString& interfaceKey, bool parameterFile, co
     return *prefix + escaped + QStringLiteral("\")");
 }
 
-bool hasOwnBrokerFiles(const QString& interfaceKey) { return interfaceKey != u"all"; }
+bool hasOwnBrokerFiles(const QString& interfaceKey)
+{
+    return interfaceKey != u"all";
+}
 
 QString noOwnBrokerFilesMessage(const QString& interfaceName)
 {
@@ -125,7 +141,8 @@ BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString&
                                         : configReadStatement(key, parameterFile);
         answer.text = connection.runStatement(statement);
         if (write)
-            connection.runStatement(parameterFile ? financeParametersReload : configReloadStatement(key));
+            connection.runStatement(parameterFile ? financeParametersReload
+                                                  : configReloadStatement(key));
         answer.outcome = BrokerFileOutcome::Done;
     } catch (const Failure& failure) {
         // What was answered before the failure is handed back; only a clean run counts as done.
@@ -171,7 +188,8 @@ QString eventDbConnectionString()
                                                                       : QStringLiteral("DSN");
     const QDomElement element = document->elementsByTagName(tag).item(0).toElement();
     if (element.isNull()) {
-        showMessage(QStringLiteral("The broker configuration file has no \"%1\" element.").arg(tag));
+        showMessage(
+            QStringLiteral("The broker configuration file has no \"%1\" element.").arg(tag));
         return {};
     }
     return element.text();

@@ -2,7 +2,6 @@
 
 #include <QDomDocument>
 #include <QString>
-
 #include <optional>
 
 namespace kestro::broker {
@@ -20,17 +19,18 @@ inline const QString financeParametersReload =
     QStringLiteral("\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()");
 
 // The statement that writes the document (escaped here), or the empty statement without a prefix.
-QString configWriteStatement(const QString& interfaceKey, bool parameterFile, const QString& document);
+QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+                             const QString& document);
 
 // Whether the interface has broker files of its own ("all" is a group of interfaces and has none).
 bool hasOwnBrokerFiles(const QString& interfaceKey);
 QString noOwnBrokerFilesMessage(const QString& interfaceName);
 
 enum class BrokerFileOutcome {
-    Done,     // the statements ran; text holds the answer
-    NotSent,  // nothing was sent: the connection parameters window was cancelled, or the
-              // interface has no files of its own (already told)
-    Failed,   // the broker failed; the operator has been told
+    Done,    // the statements ran; text holds the answer
+    NotSent, // nothing was sent: the connection parameters window was cancelled, or the
+             // interface has no files of its own (already told)
+    Failed,  // the broker failed; the operator has been told
 };
 
 struct BrokerFileAnswer {

@@ -15,7 +15,10 @@ QDomElement firstElement(const QDomElement& scope, const QString& tag)
     return scope.elementsByTagName(tag).item(0).toElement();
 }
 
-QString lowerTrimmed(const QString& text) { return text.trimmed().toLower(); }
+QString lowerTrimmed(const QString& text)
+{
+    return text.trimmed().toLower();
+}
 
 // Collects the writes of one save, so that a value without its element stops the whole save
 // before anything was changed.
@@ -47,8 +50,7 @@ private:
 
 // Takes the node out of its parent, lets fill collect the writes against the document without
 // it, and on success appends it at the end of the parent; on a problem the document is restored.
-template <typename Fill>
-EditResult moveToEndAndWrite(QDomElement node, Fill fill)
+template <typename Fill> EditResult moveToEndAndWrite(QDomElement node, Fill fill)
 {
     QDomNode parent = node.parentNode();
     const QDomNode next = node.nextSibling();
@@ -80,8 +82,14 @@ QDomElement findInterfaceSection(const QDomDocument& document, const QString& ke
     return {};
 }
 
-QString firstText(const QDomDocument& scope, const QString& tag) { return firstElement(scope, tag).text(); }
-QString firstText(const QDomElement& scope, const QString& tag) { return firstElement(scope, tag).text(); }
+QString firstText(const QDomDocument& scope, const QString& tag)
+{
+    return firstElement(scope, tag).text();
+}
+QString firstText(const QDomElement& scope, const QString& tag)
+{
+    return firstElement(scope, tag).text();
+}
 
 void setElementText(QDomElement element, const QString& text)
 {
@@ -96,7 +104,8 @@ QStringList distinctObjectNames(const QDomDocument& document)
     QStringList names;
     const QDomNodeList objects = document.elementsByTagName(QStringLiteral("Object"));
     for (int i = 0; i < objects.count(); ++i) {
-        const QDomElement name = firstElement(objects.item(i).toElement(), QStringLiteral("ObjectName"));
+        const QDomElement name =
+            firstElement(objects.item(i).toElement(), QStringLiteral("ObjectName"));
         if (!name.isNull() && !names.contains(name.text()))
             names.append(name.text());
     }
@@ -119,7 +128,8 @@ QStringList methodsOfObject(const QDomDocument& document, const QString& objectN
     return methods;
 }
 
-QDomElement findObject(const QDomDocument& document, const QString& objectName, const QString& methodName)
+QDomElement findObject(const QDomDocument& document, const QString& objectName,
+                       const QString& methodName)
 {
     const QString object = lowerTrimmed(objectName);
     const QString method = lowerTrimmed(methodName);
@@ -139,13 +149,16 @@ EditResult saveSection(QDomDocument& document, const QString& key, const Section
     if (section.isNull())
         return {};
     return moveToEndAndWrite(section, [&](Writes& writes) {
-        writes.add(firstElement(document, QStringLiteral("DSN")), QStringLiteral("DSN"), values.dsn);
+        writes.add(firstElement(document, QStringLiteral("DSN")), QStringLiteral("DSN"),
+                   values.dsn);
         writes.add(firstElement(section, QStringLiteral("BusComponentName")),
                    QStringLiteral("BusComponentName"), values.busComponentName);
-        writes.add(firstElement(section, QStringLiteral("Email")), QStringLiteral("Email"), values.email);
+        writes.add(firstElement(section, QStringLiteral("Email")), QStringLiteral("Email"),
+                   values.email);
         writes.add(firstElement(section, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
                    values.errorFile);
-        writes.add(firstElement(section, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"), values.timeOut);
+        writes.add(firstElement(section, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
+                   values.timeOut);
     });
 }
 
@@ -180,10 +193,12 @@ EditResult saveObject(QDomDocument& document, const QString& objectName, const Q
         writes.add(firstElement(document, dsnTag), dsnTag, values.dsn);
         writes.add(firstElement(object, QStringLiteral("BusComponentName")),
                    QStringLiteral("BusComponentName"), values.busComponentName);
-        writes.add(firstElement(object, QStringLiteral("Email")), QStringLiteral("Email"), values.email);
+        writes.add(firstElement(object, QStringLiteral("Email")), QStringLiteral("Email"),
+                   values.email);
         writes.add(firstElement(document, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
                    values.errorFile);
-        writes.add(firstElement(object, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"), values.timeOut);
+        writes.add(firstElement(object, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
+                   values.timeOut);
     });
 }
 

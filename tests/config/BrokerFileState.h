@@ -53,7 +53,8 @@ inline bool markScriptError(const DevBroker& broker, const QString& statement,
         if (script.value(QStringLiteral("statement")).toString() != statement)
             continue;
         script.insert(QStringLiteral("scriptError"),
-                      QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("description"), description}});
+                      QJsonObject{{QStringLiteral("code"), code},
+                                  {QStringLiteral("description"), description}});
         scripts[i] = script;
         found = true;
     }

@@ -11,7 +11,6 @@
 #include <QDomDocument>
 #include <QEvent>
 #include <QTest>
-
 #include <memory>
 
 namespace kestro::test {
@@ -30,15 +29,18 @@ struct EditorFixture {
     }
     ~EditorFixture()
     {
-        // Close the main window (and its children) while it is whole: destroying it with a child
-        // still open lets the MDI area call back into the half-destroyed window.
+        // The children close with the main window; their deferred deletions run before the next
+        // test starts.
         main->close();
         flushDeletes();
         main.reset();
         flushDeletes();
     }
 
-    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void flushDeletes()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 };
 
 inline QDomDocument parsed(const QString& text)

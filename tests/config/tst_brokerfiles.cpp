@@ -1,5 +1,4 @@
 #include "BrokerFileState.h"
-
 #include "broker/BrokerFiles.h"
 #include "broker/Runner.h"
 #include "shell/ApplicationState.h"
@@ -50,28 +49,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("parameterFile");
         QTest::addColumn<QString>("statement");
         QTest::addColumn<QString>("file");
-        const QString financeParams = QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(1))");
-        const QString financeConfig = QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(2))");
-        QTest::newRow("Resax parameters") << "Resax" << true << financeParams << "finance-parameters.xml";
-        QTest::newRow("Lon configuration") << "Lon" << false << financeConfig << "finance-config.xml";
-        QTest::newRow("EPOS parameters") << "EPOS" << true << financeParams << "finance-parameters.xml";
-        QTest::newRow("Twin configuration") << "Twin" << false << financeConfig << "finance-config.xml";
-        QTest::newRow("finance group, parameters") << "Finance" << true << financeParams << "finance-parameters.xml";
-        QTest::newRow("finance group, configuration") << "Finance" << false << financeConfig << "finance-config.xml";
-        QTest::newRow("ProduktGuiden") << "ProduktGuiden" << false
-                                       << R"(\CRVProduktGuiden\GlobalScripts\readConfigFile.run())"
-                                       << "produktguiden-config.xml";
-        QTest::newRow("Fidaware, either kind") << "Fidaware" << true
-                                               << R"(\CRVWMS\GlobalScripts\readConfigFile.run())"
-                                               << "fidaware-config.xml";
-        QTest::newRow("ESCON") << "ESCON" << false << R"(\CRVESCON\GlobalScripts\readConfigFile.run())"
+        const QString financeParams =
+            QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(1))");
+        const QString financeConfig =
+            QStringLiteral(R"(\CRVFinance\GlobalScripts\readConfigFile.run(2))");
+        QTest::newRow("Resax parameters")
+            << "Resax" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("Lon configuration")
+            << "Lon" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("EPOS parameters")
+            << "EPOS" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("Twin configuration")
+            << "Twin" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("finance group, parameters")
+            << "Finance" << true << financeParams << "finance-parameters.xml";
+        QTest::newRow("finance group, configuration")
+            << "Finance" << false << financeConfig << "finance-config.xml";
+        QTest::newRow("ProduktGuiden")
+            << "ProduktGuiden" << false << R"(\CRVProduktGuiden\GlobalScripts\readConfigFile.run())"
+            << "produktguiden-config.xml";
+        QTest::newRow("Fidaware, either kind")
+            << "Fidaware" << true << R"(\CRVWMS\GlobalScripts\readConfigFile.run())"
+            << "fidaware-config.xml";
+        QTest::newRow("ESCON") << "ESCON" << false
+                               << R"(\CRVESCON\GlobalScripts\readConfigFile.run())"
                                << "escon-config.xml";
-        QTest::newRow("Alcoa parameters") << "Alcoa" << true
-                                          << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(1))"
-                                          << "alcoa-parameters.xml";
-        QTest::newRow("Alcoa configuration") << "Alcoa" << false
-                                             << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(2))"
-                                             << "alcoa-config.xml";
+        QTest::newRow("Alcoa parameters")
+            << "Alcoa" << true << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(1))"
+            << "alcoa-parameters.xml";
+        QTest::newRow("Alcoa configuration")
+            << "Alcoa" << false << R"(\CRVAlcoa\GlobalScripts\readConfigFile.run(2))"
+            << "alcoa-config.xml";
         QTest::newRow("EDIMAN") << "EDIMAN" << false << R"(\CRVEDI\Common\readConfigFile.run())"
                                 << "ediman-config.xml";
     }
@@ -103,31 +111,38 @@ private Q_SLOTS:
         const QString financeConfigReload = QStringLiteral(
             R"(\CRVFinance\GlobalObjects\ConfigurationParameters\getFinanceConfigParams.run())");
         QTest::newRow("Resax parameters")
-            << "Resax" << true << "\\CRVFinance\\GlobalScripts\\writeParamFile.run(\"" << financeParamsReload
-            << "finance-parameters.xml";
+            << "Resax" << true << "\\CRVFinance\\GlobalScripts\\writeParamFile.run(\""
+            << financeParamsReload << "finance-parameters.xml";
         QTest::newRow("EPOS configuration")
-            << "EPOS" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"" << financeConfigReload
-            << "finance-config.xml";
+            << "EPOS" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\""
+            << financeConfigReload << "finance-config.xml";
         QTest::newRow("finance group, configuration")
-            << "finance" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"" << financeConfigReload
-            << "finance-config.xml";
+            << "finance" << false << "\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\""
+            << financeConfigReload << "finance-config.xml";
         QTest::newRow("ProduktGuiden")
-            << "ProduktGuiden" << false << "\\CRVProduktGuiden\\GlobalScripts\\writeConfigFile.run(\""
+            << "ProduktGuiden" << false
+            << "\\CRVProduktGuiden\\GlobalScripts\\writeConfigFile.run(\""
             << R"(\CRVProduktGuiden\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
             << "produktguiden-config.xml";
-        QTest::newRow("Fidaware") << "fidaware" << false << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""
-                                  << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
-                                  << "fidaware-config.xml";
-        QTest::newRow("ESCON") << "escon" << false << "\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\""
-                               << R"(\CRVESCON\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
-                               << "escon-config.xml";
+        QTest::newRow("Fidaware")
+            << "fidaware" << false << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""
+            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
+            << "fidaware-config.xml";
+        QTest::newRow("ESCON")
+            << "escon" << false << "\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\""
+            << R"(\CRVESCON\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"
+            << "escon-config.xml";
         QTest::newRow("Alcoa parameters reload the finance parameters")
-            << "alcoa" << true << "\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\"" << financeParamsReload
-            << "alcoa-parameters.xml";
+            << "alcoa" << true << "\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\""
+            << financeParamsReload << "alcoa-parameters.xml";
         QTest::newRow("Alcoa configuration has no reload")
-            << "alcoa" << false << "\\CRVAlcoa\\GlobalScripts\\writeConfigFile.run(\"" << "" << "alcoa-config.xml";
+            << "alcoa" << false << "\\CRVAlcoa\\GlobalScripts\\writeConfigFile.run(\""
+            << ""
+            << "alcoa-config.xml";
         QTest::newRow("EDIMAN has no reload")
-            << "ediman" << false << "\\CRVEDI\\Common\\writeConfigFile.run(\"" << "" << "ediman-config.xml";
+            << "ediman" << false << "\\CRVEDI\\Common\\writeConfigFile.run(\""
+            << ""
+            << "ediman-config.xml";
     }
     void writeSendsTheEscapedDocumentThenTheReload()
     {
@@ -160,7 +175,8 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         appState().brokerPassword.clear();
         prompts.onConnectionParameters = [] { return false; };
-        const BrokerFileAnswer answer = accessBrokerFile(false, write, write ? document : QString());
+        const BrokerFileAnswer answer =
+            accessBrokerFile(false, write, write ? document : QString());
         QCOMPARE(prompts.connectionParameterWindows, 1);
         QCOMPARE(answer.outcome, BrokerFileOutcome::NotSent);
         QVERIFY(answer.text.isEmpty());
@@ -199,20 +215,25 @@ private Q_SLOTS:
         QTest::addColumn<bool>("write");
         QTest::addColumn<bool>("documentStored");
         QTest::newRow("read") << R"(\CRVWMS\GlobalScripts\readConfigFile.run())" << false << false;
-        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true << false;
+        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true
+                               << false;
         // The file was written but the broker did not take it up: not a finished save either.
         QTest::newRow("reload after the write")
-            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())" << true << true;
+            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())" << true
+            << true;
     }
     void scriptErrorIsToldByItsDescription()
     {
         QFETCH(QString, failingStatement);
         QFETCH(bool, write);
         QFETCH(bool, documentStored);
-        const QString before = test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml"));
-        QVERIFY(test::markScriptError(*m_broker, failingStatement, QStringLiteral("The disk D: is full")));
+        const QString before =
+            test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml"));
+        QVERIFY(test::markScriptError(*m_broker, failingStatement,
+                                      QStringLiteral("The disk D: is full")));
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer = accessBrokerFile(false, write, write ? document : QString());
+        const BrokerFileAnswer answer =
+            accessBrokerFile(false, write, write ? document : QString());
         QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The disk D: is full")});
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
@@ -225,9 +246,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ProduktGuiden takes DSNPG") << "ProduktGuiden" << "produktguiden-config.xml" << "pg text";
-        QTest::newRow("ESCON takes DSN") << "escon" << "escon-config.xml" << "dsn text";
-        QTest::newRow("EPOS takes DSN") << "EPOS" << "finance-config.xml" << "dsn text";
+        QTest::newRow("ProduktGuiden takes DSNPG") << "ProduktGuiden"
+                                                   << "produktguiden-config.xml"
+                                                   << "pg text";
+        QTest::newRow("ESCON takes DSN") << "escon"
+                                         << "escon-config.xml"
+                                         << "dsn text";
+        QTest::newRow("EPOS takes DSN") << "EPOS"
+                                        << "finance-config.xml"
+                                        << "dsn text";
     }
     void eventDbConnectionStringByInterface()
     {
@@ -235,9 +262,10 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, expected);
         useInterface(interfaceName);
-        QVERIFY(test::storeDocument(*m_broker, file,
-                                    QStringLiteral("<?xml version=\"1.0\"?><Cfg><DSNPG>pg text</DSNPG>"
-                                                   "<Section><DSN>dsn text</DSN></Section><DSN>later</DSN></Cfg>")));
+        QVERIFY(test::storeDocument(
+            *m_broker, file,
+            QStringLiteral("<?xml version=\"1.0\"?><Cfg><DSNPG>pg text</DSNPG>"
+                           "<Section><DSN>dsn text</DSN></Section><DSN>later</DSN></Cfg>")));
         test::ScriptedPrompter prompts;
         QCOMPARE(eventDbConnectionString(), expected);
         QVERIFY(prompts.messages.isEmpty());
@@ -247,10 +275,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("not well-formed") << "<Cfg><DSN>x</DSN>" << "The broker configuration file could not be read: ";
+        QTest::newRow("not well-formed") << "<Cfg><DSN>x</DSN>"
+                                         << "The broker configuration file could not be read: ";
         QTest::newRow("no DSN element") << "<Cfg><DSNPG>x</DSNPG></Cfg>"
                                         << "The broker configuration file has no \"DSN\" element.";
-        QTest::newRow("empty file") << "" << "";
+        QTest::newRow("empty file") << ""
+                                    << "";
     }
     void eventDbConnectionStringProblemsAreTold()
     {
@@ -263,7 +293,8 @@ private Q_SLOTS:
             QVERIFY(prompts.messages.isEmpty());
         } else {
             QCOMPARE(prompts.messages.size(), 1);
-            QVERIFY2(prompts.messages[0].text.startsWith(messageStart), qPrintable(prompts.messages[0].text));
+            QVERIFY2(prompts.messages[0].text.startsWith(messageStart),
+                     qPrintable(prompts.messages[0].text));
         }
     }
 };

@@ -1,5 +1,4 @@
 #include "EditorFixture.h"
-
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
 #include "shell/gui/ChildWindows.h"
@@ -24,14 +23,17 @@ struct ErpCommand {
 };
 
 const ErpCommand erpCommands[] = {
-    {"Resax", &mdiBoiList::mnuErpParamResax_Click, "Resax", "ERP Parameters for Resax", "resax", "Resax"},
+    {"Resax", &mdiBoiList::mnuErpParamResax_Click, "Resax", "ERP Parameters for Resax", "resax",
+     "Resax"},
     {"Lon", &mdiBoiList::mnuErpParamLon_Click, "Lon", "ERP Parameters for Lon", "lon", "Lon"},
-    {"EPOS journal vouchers", &mdiBoiList::mnuEParamJV_Click, "EPOS", "ERP Parameters for EPOS Journal vouchers",
-     "EPOSJournalVoucher", "EPOSJournalVoucher"},
-    {"EPOS bank transactions", &mdiBoiList::mnuEParamBT_Click, "EPOS", "ERP Parameters for EPOS Bank Transactions",
-     "EPOSBankTrans", "eposbanktrans"},
-    {"Twin", &mdiBoiList::mnuTwinERPParams_Click, "Twin", "ERP Parameters for Twin", "twin", "Twin"},
-    {"Alcoa", &mdiBoiList::mnuAlcoaERPParams_Click, "Alcoa", "ERP Parameters for Alcoa", "alcoa", "alcoa"},
+    {"EPOS journal vouchers", &mdiBoiList::mnuEParamJV_Click, "EPOS",
+     "ERP Parameters for EPOS Journal vouchers", "EPOSJournalVoucher", "EPOSJournalVoucher"},
+    {"EPOS bank transactions", &mdiBoiList::mnuEParamBT_Click, "EPOS",
+     "ERP Parameters for EPOS Bank Transactions", "EPOSBankTrans", "eposbanktrans"},
+    {"Twin", &mdiBoiList::mnuTwinERPParams_Click, "Twin", "ERP Parameters for Twin", "twin",
+     "Twin"},
+    {"Alcoa", &mdiBoiList::mnuAlcoaERPParams_Click, "Alcoa", "ERP Parameters for Alcoa", "alcoa",
+     "alcoa"},
 };
 
 // Opens a plain child window to stand for whatever was active before the command.
@@ -77,7 +79,8 @@ private Q_SLOTS:
     void erpParameterCommandWithoutFileLeavesNoWindow()
     {
         test::EditorFixture fixture(QStringLiteral("Alcoa"));
-        QVERIFY(QFile::remove(fixture.broker->stateDir() + QStringLiteral("/files/alcoa-parameters.xml")));
+        QVERIFY(QFile::remove(fixture.broker->stateDir() +
+                              QStringLiteral("/files/alcoa-parameters.xml")));
         test::ScriptedPrompter prompts;
         fixture.main->mnuAlcoaERPParams_Click();
         test::EditorFixture::flushDeletes();
@@ -96,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(prompts.messages.isEmpty());
         auto* window = qobject_cast<gui::frmConfig*>(gui::activeChild()->widget());
         QVERIFY(window);
-        QCOMPARE(window->lblHeader->text(), QStringLiteral("Broker configuation for interface Fidaware"));
+        QCOMPARE(window->lblHeader->text(),
+                 QStringLiteral("Broker configuation for interface Fidaware"));
         QCOMPARE(window->windowTitle(), QStringLiteral("Broker Configuration"));
     }
 };

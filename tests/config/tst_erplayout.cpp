@@ -12,7 +12,8 @@ constexpr double labelWidth = 900;
 
 std::vector<ErpRowPlace> layout(int rows)
 {
-    return layoutErpRows(frameHeight, frameWidth, std::vector<double>(static_cast<size_t>(rows), labelWidth));
+    return layoutErpRows(frameHeight, frameWidth,
+                         std::vector<double>(static_cast<size_t>(rows), labelWidth));
 }
 
 QList<int> tops(const std::vector<ErpRowPlace>& rows)
@@ -45,7 +46,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("firstColumnRows");
         QTest::addColumn<int>("firstTop");
-        QTest::newRow("9 rows still fit one column (3735 < 3870)") << 9 << 9 << 168; // 135 / 2 = 67.5 gives 68
+        QTest::newRow("9 rows still fit one column (3735 < 3870)")
+            << 9 << 9 << 168; // 135 / 2 = 67.5 gives 68
         QTest::newRow("10 rows take two columns") << 10 << 9 << 200;
         QTest::newRow("12 rows take two columns") << 12 << 9 << 200;
     }
@@ -64,7 +66,8 @@ private Q_SLOTS:
     void twelveRowsFillTheFirstColumnThenStartAtTheTop()
     {
         const auto rows = layout(12);
-        QCOMPARE(tops(rows), (QList<int>{200, 615, 1030, 1445, 1860, 2275, 2690, 3105, 3520, 200, 615, 1030}));
+        QCOMPARE(tops(rows),
+                 (QList<int>{200, 615, 1030, 1445, 1860, 2275, 2690, 3105, 3520, 200, 615, 1030}));
         QCOMPARE(rows[0].boxLeft, frameWidth / 4);
         QCOMPARE(rows[0].labelLeft, frameWidth / 4 - labelWidth - 200);
         QCOMPARE(rows[9].labelLeft, frameWidth / 2);

@@ -1,6 +1,5 @@
 #include "BrokerFileState.h"
 #include "EditorFixture.h"
-
 #include "config/gui/frmConfig.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
@@ -32,7 +31,8 @@ QStringList entries(const QComboBox* combo)
 QStringList childTags(const QDomElement& parent)
 {
     QStringList tags;
-    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+    for (QDomElement child = parent.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
         tags.append(child.tagName());
     return tags;
 }
@@ -49,11 +49,13 @@ struct Controls {
           methods(window.findChild<QComboBox*>(QStringLiteral("cmbMethodName"))),
           save(window.findChild<QPushButton*>(QStringLiteral("cmdSave"))),
           frame1(window.findChild<QFrame*>(QStringLiteral("Frame1"))),
-          frameEDI(window.findChild<QFrame*>(QStringLiteral("frameEDI"))),
-          m_window(window)
+          frameEDI(window.findChild<QFrame*>(QStringLiteral("frameEDI"))), m_window(window)
     {
     }
-    QLineEdit* box(const char* name) const { return m_window.findChild<QLineEdit*>(QLatin1String(name)); }
+    QLineEdit* box(const char* name) const
+    {
+        return m_window.findChild<QLineEdit*>(QLatin1String(name));
+    }
     QString text(const char* name) const { return box(name)->text(); }
 
     QComboBox* objects;
@@ -81,9 +83,11 @@ private Q_SLOTS:
         // The section's InterfaceName is "EPOS".
         QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVEPOSJournalBus"));
         QCOMPARE(c.text("txtEmail"), QStringLiteral("finance.dk@velk.local"));
-        QCOMPARE(c.text("txtErrFile"), QStringLiteral("D:\\Broker\\CRVFinance\\Denmark\\Errors\\EPOSErrors.xml"));
+        QCOMPARE(c.text("txtErrFile"),
+                 QStringLiteral("D:\\Broker\\CRVFinance\\Denmark\\Errors\\EPOSErrors.xml"));
         QCOMPARE(c.text("txtTimeOut"), QStringLiteral("60000"));
-        QCOMPARE(c.text("txtDSN"), storedRoot(*fixture.broker, financeConfig).firstChildElement("DSN").text());
+        QCOMPARE(c.text("txtDSN"),
+                 storedRoot(*fixture.broker, financeConfig).firstChildElement("DSN").text());
         QCOMPARE(entries(c.objects),
                  (QStringList{"Q41zCRVtfgldEPOSJournalVouchers", "Q41zCRVtfcmgBankTransactions"}));
         QCOMPARE(c.objects->currentIndex(), 1);
@@ -99,10 +103,11 @@ private Q_SLOTS:
     void financeSectionWithoutObjectsSelectsNothing()
     {
         test::EditorFixture fixture(QStringLiteral("Twin"));
-        QVERIFY(test::storeDocument(*fixture.broker, financeConfig,
-                                    QStringLiteral("<?xml version=\"1.0\"?><FinanceConfiguration><DSN>d</DSN><Twin>"
-                                                   "<InterfaceName>Twin</InterfaceName><Email>t@x</Email></Twin>"
-                                                   "</FinanceConfiguration>")));
+        QVERIFY(test::storeDocument(
+            *fixture.broker, financeConfig,
+            QStringLiteral("<?xml version=\"1.0\"?><FinanceConfiguration><DSN>d</DSN><Twin>"
+                           "<InterfaceName>Twin</InterfaceName><Email>t@x</Email></Twin>"
+                           "</FinanceConfiguration>")));
         test::ScriptedPrompter prompts;
         const QPointer<frmConfig> window = frmConfig::load();
         const Controls c(*window);
@@ -127,14 +132,20 @@ private Q_SLOTS:
         const QStringList sent = fixture.broker->statements();
         QCOMPARE(sent.size(), 3);
         QCOMPARE(sent[0], QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)"));
-        QVERIFY(sent[1].startsWith(QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")));
-        QCOMPARE(sent[2],
-                 QStringLiteral("\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\getFinanceConfigParams.run()"));
+        QVERIFY(sent[1].startsWith(
+            QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")));
+        QCOMPARE(sent[2], QStringLiteral("\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\get"
+                                         "FinanceConfigParams.run()"));
         const QDomElement root = storedRoot(*fixture.broker, financeConfig);
-        QCOMPARE(childTags(root), (QStringList{"DSN", "MailServer", "EPOS", "Resax", "Twin", "Lon"}));
-        QCOMPARE(root.firstChildElement("Lon").firstChildElement("Email").text(), QStringLiteral("salary@velk.local"));
+        QCOMPARE(childTags(root),
+                 (QStringList{"DSN", "MailServer", "EPOS", "Resax", "Twin", "Lon"}));
+        QCOMPARE(root.firstChildElement("Lon").firstChildElement("Email").text(),
+                 QStringLiteral("salary@velk.local"));
         QCOMPARE(root.firstChildElement("DSN").text(), QStringLiteral("sqlite:/data/events.db"));
-        QCOMPARE(root.firstChildElement("Lon").firstChildElement("Object").firstChildElement("ObjectName").text(),
+        QCOMPARE(root.firstChildElement("Lon")
+                     .firstChildElement("Object")
+                     .firstChildElement("ObjectName")
+                     .text(),
                  QStringLiteral("Q41zCRVtfgldSalaryVouchers"));
     }
 
@@ -149,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(c.objects->count(), 7);
         QCOMPARE(c.objects->currentIndex(), -1);
 
-        c.objects->setCurrentIndex(int(entries(c.objects).indexOf(QStringLiteral("Q41zCRVwhwmdItems"))));
+        c.objects->setCurrentIndex(
+            int(entries(c.objects).indexOf(QStringLiteral("Q41zCRVwhwmdItems"))));
         QCOMPARE(entries(c.methods), (QStringList{"List", "ListAll"}));
         QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVFWItemsBus"));
         c.methods->setCurrentIndex(1);
@@ -160,24 +172,30 @@ private Q_SLOTS:
         c.box("txtTimeOut")->setText(QStringLiteral("180000"));
         c.save->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
-        QCOMPARE(fixture.broker->statements().last(),
-                 QStringLiteral("\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()"));
+        QCOMPARE(
+            fixture.broker->statements().last(),
+            QStringLiteral(
+                "\\CRVWMS\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()"));
         const QDomElement root = storedRoot(*fixture.broker, QStringLiteral("fidaware-config.xml"));
         const QDomElement moved = root.lastChildElement();
         QCOMPARE(moved.firstChildElement("MethodName").text(), QStringLiteral("ListAll"));
         QCOMPARE(moved.firstChildElement("TimeOut").text(), QStringLiteral("180000"));
-        QCOMPARE(root.firstChildElement("Object").firstChildElement("TimeOut").text(), QStringLiteral("30000"));
+        QCOMPARE(root.firstChildElement("Object").firstChildElement("TimeOut").text(),
+                 QStringLiteral("30000"));
     }
 
     void produktGuidenShowsAndSavesDsnpg()
     {
         test::EditorFixture fixture(QStringLiteral("ProduktGuiden"));
-        QString text = test::storedDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
+        QString text =
+            test::storedDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
         const QDomElement seeded = test::parsed(text).documentElement();
-        text.replace(QStringLiteral("<DSN>") + seeded.firstChildElement("DSN").text(), QStringLiteral("<DSN>dsn text"));
+        text.replace(QStringLiteral("<DSN>") + seeded.firstChildElement("DSN").text(),
+                     QStringLiteral("<DSN>dsn text"));
         text.replace(QStringLiteral("<DSNPG>") + seeded.firstChildElement("DSNPG").text(),
                      QStringLiteral("<DSNPG>pg text"));
-        QVERIFY(test::storeDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"), text));
+        QVERIFY(
+            test::storeDocument(*fixture.broker, QStringLiteral("produktguiden-config.xml"), text));
         test::ScriptedPrompter prompts;
         const QPointer<frmConfig> window = frmConfig::load();
         const Controls c(*window);
@@ -187,7 +205,8 @@ private Q_SLOTS:
         c.box("txtDSN")->setText(QStringLiteral("pg new"));
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
-        const QDomElement root = storedRoot(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
+        const QDomElement root =
+            storedRoot(*fixture.broker, QStringLiteral("produktguiden-config.xml"));
         QCOMPARE(root.firstChildElement("DSNPG").text(), QStringLiteral("pg new"));
         QCOMPARE(root.firstChildElement("DSN").text(), QStringLiteral("dsn text"));
     }
@@ -216,7 +235,8 @@ private Q_SLOTS:
         QCOMPARE(fixture.broker->statements().last(), QString());
         const QDomElement root = storedRoot(*fixture.broker, QStringLiteral("ediman-config.xml"));
         QCOMPARE(root.lastChildElement().tagName(), QStringLiteral("EDIMAN"));
-        QCOMPARE(root.lastChildElement().firstChildElement("Seperator").text(), QStringLiteral("|"));
+        QCOMPARE(root.lastChildElement().firstChildElement("Seperator").text(),
+                 QStringLiteral("|"));
     }
 
     void brokerFailureDuringSaveIsNotFollowedBySuccess()
@@ -226,12 +246,15 @@ private Q_SLOTS:
         const QPointer<frmConfig> window = frmConfig::load();
         const Controls c(*window);
         c.objects->setCurrentIndex(0);
-        const QString before = test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml"));
-        QVERIFY(test::markScriptError(*fixture.broker, wmsWrite, QStringLiteral("Permission denied")));
+        const QString before =
+            test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml"));
+        QVERIFY(
+            test::markScriptError(*fixture.broker, wmsWrite, QStringLiteral("Permission denied")));
         c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
         c.save->click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
-        QCOMPARE(test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml")), before);
+        QCOMPARE(test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml")),
+                 before);
     }
 
     void saveRefusals_data()
@@ -241,10 +264,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("loadMessage");
         QTest::addColumn<QString>("saveMessage");
-        QTest::newRow("no object selected") << "Fidaware" << QString() << "fidaware-config.xml" << QString()
-                                            << notFoundMessage;
+        QTest::newRow("no object selected")
+            << "Fidaware" << QString() << "fidaware-config.xml" << QString() << notFoundMessage;
         QTest::newRow("document that does not parse")
-            << "Fidaware" << "<WMSConfiguration><DSN>x</DSN>" << "fidaware-config.xml"
+            << "Fidaware"
+            << "<WMSConfiguration><DSN>x</DSN>"
+            << "fidaware-config.xml"
             << "The broker configuration file could not be read: "
             << "No broker configuration has been read from the Broker server; nothing was saved.";
         QTest::newRow("typed value without its element")
@@ -252,7 +277,8 @@ private Q_SLOTS:
             << "<FinanceConfiguration><DSN>d</DSN><Resax><InterfaceName>resax</InterfaceName>"
                "<Email>e</Email></Resax></FinanceConfiguration>"
             << "finance-config.xml" << QString()
-            << "The broker configuration has no \"TimeOut\" element for the value \"5000\"; nothing was saved.";
+            << "The broker configuration has no \"TimeOut\" element for the value \"5000\"; "
+               "nothing was saved.";
     }
     void saveRefusals()
     {
@@ -271,7 +297,8 @@ private Q_SLOTS:
             QVERIFY(prompts.messages.isEmpty());
         } else {
             QCOMPARE(prompts.messages.size(), 1);
-            QVERIFY2(prompts.messages[0].text.startsWith(loadMessage), qPrintable(prompts.messages[0].text));
+            QVERIFY2(prompts.messages[0].text.startsWith(loadMessage),
+                     qPrintable(prompts.messages[0].text));
             QCOMPARE(c.objects->count(), 0);
         }
         prompts.clear();
@@ -287,7 +314,10 @@ private Q_SLOTS:
             prompts.clear();
             c.save->click();
             QCOMPARE(prompts.texts(), QStringList{savedMessage});
-            QCOMPARE(storedRoot(*fixture.broker, file).firstChildElement("Resax").firstChildElement("Email").text(),
+            QCOMPARE(storedRoot(*fixture.broker, file)
+                         .firstChildElement("Resax")
+                         .firstChildElement("Email")
+                         .text(),
                      QStringLiteral("f"));
         }
     }

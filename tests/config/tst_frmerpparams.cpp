@@ -1,6 +1,5 @@
 #include "BrokerFileState.h"
 #include "EditorFixture.h"
-
 #include "config/ErpLayout.h"
 #include "config/gui/frmERPParams.h"
 #include "support/ScriptedPrompter.h"
@@ -12,7 +11,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-
 #include <cmath>
 
 using namespace kestro;
@@ -26,12 +24,16 @@ const QString financeReload =
     QStringLiteral("\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()");
 const QString savedMessage = QStringLiteral("Parameters saved successfully!");
 
-int pixels(double twips) { return static_cast<int>(std::lround(twips / 15)); }
+int pixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / 15));
+}
 
 // A parameter document with one section "Test" of the given number of children.
 QString sectionOfSize(int children)
 {
-    QString text = QStringLiteral("<?xml version=\"1.0\"?><Parameters><Test><InterfaceName>Test</InterfaceName>");
+    QString text = QStringLiteral(
+        "<?xml version=\"1.0\"?><Parameters><Test><InterfaceName>Test</InterfaceName>");
     for (int i = 1; i < children; ++i)
         text += QStringLiteral("<Value%1>v%1</Value%1>").arg(i);
     return text + QStringLiteral("</Test></Parameters>");
@@ -71,13 +73,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("rows");
         QTest::newRow("key matches a lower-cased InterfaceName")
-            << "EPOS" << "EPOSBankTrans"
-            << QStringList{"InterfaceName", "Company", "FinancialCompany", "TransactionType", "BankAccount",
-                           "Currency", "LedgerAccount"};
+            << "EPOS"
+            << "EPOSBankTrans"
+            << QStringList{"InterfaceName", "Company",  "FinancialCompany", "TransactionType",
+                           "BankAccount",   "Currency", "LedgerAccount"};
         QTest::newRow("Alcoa's own parameter file")
-            << "Alcoa" << "alcoa"
-            << QStringList{"InterfaceName", "Company", "PurchaseOffice", "Buyer", "Supplier", "Warehouse",
-                           "OrderType", "Currency", "InboundFolder", "ArchiveFolder"};
+            << "Alcoa"
+            << "alcoa" << QStringList{"InterfaceName", "Company",      "PurchaseOffice", "Buyer",
+                                      "Supplier",      "Warehouse",    "OrderType",      "Currency",
+                                      "InboundFolder", "ArchiveFolder"};
     }
     void buildsOneRowPerElement()
     {
@@ -90,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(names(*window), rows);
         for (int i = 0; i < rows.size(); ++i) {
-            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lbl%1").arg(i)), window->rowLabels()[i]);
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lbl%1").arg(i)),
+                     window->rowLabels()[i]);
             auto* box = window->findChild<QLineEdit*>(QStringLiteral("txt%1").arg(i));
             QCOMPARE(box, window->rowBoxes()[i]);
             // Only the InterfaceName row is read-only.
@@ -98,8 +103,9 @@ private Q_SLOTS:
             QCOMPARE(box->font().family(), QStringLiteral("Arial"));
             QVERIFY(box->font().bold());
         }
-        QCOMPARE(window->rowBoxes()[0]->text(), key.toLower() == u"eposbanktrans" ? QStringLiteral("eposbanktrans")
-                                                                                  : QStringLiteral("alcoa"));
+        QCOMPARE(window->rowBoxes()[0]->text(), key.toLower() == u"eposbanktrans"
+                                                    ? QStringLiteral("eposbanktrans")
+                                                    : QStringLiteral("alcoa"));
     }
 
     // Lon has 12 rows (two columns); the test section has 5 (one centred column).
@@ -130,7 +136,8 @@ private Q_SLOTS:
             const config::ErpRowPlace& place = places[size_t(i)];
             const QRect box = window->rowBoxes()[i]->geometry();
             QCOMPARE(box, QRect(pixels(place.boxLeft), pixels(place.boxTop), 120, 21));
-            QCOMPARE(window->rowLabels()[i]->pos(), QPoint(pixels(place.labelLeft), pixels(place.labelTop)));
+            QCOMPARE(window->rowLabels()[i]->pos(),
+                     QPoint(pixels(place.labelLeft), pixels(place.labelTop)));
         }
         if (rows == 12) {
             QCOMPARE(window->rowBoxes()[8]->y(), pixels(3520));
@@ -175,9 +182,13 @@ private Q_SLOTS:
         QVERIFY(sent[2].startsWith(financeWrite));
         QCOMPARE(sent[3], financeReload);
         const QDomElement section = storedSection(*fixture.broker, QStringLiteral("Resax"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Currency")).text(), QStringLiteral(" EUR "));
-        QCOMPARE(section.firstChildElement(QStringLiteral("InterfaceName")).text(), QStringLiteral("Resax"));
-        QCOMPARE(storedSection(*fixture.broker, QStringLiteral("Lon")).firstChildElement(QStringLiteral("Currency")).text(),
+        QCOMPARE(section.firstChildElement(QStringLiteral("Currency")).text(),
+                 QStringLiteral(" EUR "));
+        QCOMPARE(section.firstChildElement(QStringLiteral("InterfaceName")).text(),
+                 QStringLiteral("Resax"));
+        QCOMPARE(storedSection(*fixture.broker, QStringLiteral("Lon"))
+                     .firstChildElement(QStringLiteral("Currency"))
+                     .text(),
                  QStringLiteral("SEK"));
     }
 
@@ -186,23 +197,31 @@ private Q_SLOTS:
         test::EditorFixture fixture(QStringLiteral("Twin"));
         test::ScriptedPrompter prompts;
         const QPointer<frmERPParams> window = open(QStringLiteral("twin"));
-        QCOMPARE(names(*window), (QStringList{"InterfaceName", "Company", "FinancialCompany", "TransactionType",
-                                              "Currency", "LedgerAccount", "BatchUser"}));
+        QCOMPARE(names(*window),
+                 (QStringList{"InterfaceName", "Company", "FinancialCompany", "TransactionType",
+                              "Currency", "LedgerAccount", "BatchUser"}));
         // Meanwhile the broker's file gained an element in front of TransactionType.
         QString text = test::storedDocument(*fixture.broker, financeParameters);
-        text.replace(QStringLiteral("<TransactionType>TWN"), QStringLiteral("<Region>NORD</Region><TransactionType>TWN"));
+        text.replace(QStringLiteral("<TransactionType>TWN"),
+                     QStringLiteral("<Region>NORD</Region><TransactionType>TWN"));
         QVERIFY(test::storeDocument(*fixture.broker, financeParameters, text));
         for (int i = 1; i < window->rowBoxes().size(); ++i)
             window->rowBoxes()[i]->setText(QStringLiteral("new%1").arg(i));
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QDomElement section = storedSection(*fixture.broker, QStringLiteral("Twin"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Company")).text(), QStringLiteral("new1"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("FinancialCompany")).text(), QStringLiteral("new2"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Region")).text(), QStringLiteral("NORD"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("TransactionType")).text(), QStringLiteral("TWN"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Currency")).text(), QStringLiteral("SEK"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("BatchUser")).text(), QStringLiteral("brokerse"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("Company")).text(),
+                 QStringLiteral("new1"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("FinancialCompany")).text(),
+                 QStringLiteral("new2"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("Region")).text(),
+                 QStringLiteral("NORD"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("TransactionType")).text(),
+                 QStringLiteral("TWN"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("Currency")).text(),
+                 QStringLiteral("SEK"));
+        QCOMPARE(section.firstChildElement(QStringLiteral("BatchUser")).text(),
+                 QStringLiteral("brokerse"));
     }
 
     void brokerFailureDuringSaveIsNotFollowedBySuccess()
@@ -211,7 +230,8 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         const QPointer<frmERPParams> window = open(QStringLiteral("lon"));
         const QString before = test::storedDocument(*fixture.broker, financeParameters);
-        QVERIFY(test::markScriptError(*fixture.broker, financeWrite, QStringLiteral("Permission denied")));
+        QVERIFY(test::markScriptError(*fixture.broker, financeWrite,
+                                      QStringLiteral("Permission denied")));
         window->rowBoxes()[1]->setText(QStringLiteral("999"));
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
@@ -224,13 +244,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("unloaded");
-        QTest::newRow("empty file") << "" << "lon" << "ERP parameter file not found!" << true;
-        QTest::newRow("not well-formed")
-            << "<FinanceParameters><Lon>" << "lon"
-            << "No ERP parameters found for this interface. Please make sure that Broker address is valid."
-            << false;
-        QTest::newRow("no such section") << QString() << "Payroll" << "No ERP parameters found for this interface."
+        QTest::newRow("empty file") << ""
+                                    << "lon"
+                                    << "ERP parameter file not found!" << true;
+        QTest::newRow("not well-formed") << "<FinanceParameters><Lon>"
+                                         << "lon"
+                                         << "No ERP parameters found for this interface. Please "
+                                            "make sure that Broker address is valid."
                                          << false;
+        QTest::newRow("no such section") << QString() << "Payroll"
+                                         << "No ERP parameters found for this interface." << false;
     }
     void loadProblemsAreTold()
     {
@@ -255,9 +278,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("file gone") << "" << "ERP parameter file not found. Please give a valid Broker address!";
-        QTest::newRow("not well-formed") << "<FinanceParameters>" << "The ERP parameter file could not be read: ";
-        QTest::newRow("section gone") << "<FinanceParameters/>" << "";
+        QTest::newRow("file gone")
+            << ""
+            << "ERP parameter file not found. Please give a valid Broker address!";
+        QTest::newRow("not well-formed") << "<FinanceParameters>"
+                                         << "The ERP parameter file could not be read: ";
+        QTest::newRow("section gone") << "<FinanceParameters/>"
+                                      << "";
     }
     void saveProblemsAreToldAndWriteNothing()
     {
@@ -273,7 +300,8 @@ private Q_SLOTS:
             QVERIFY(prompts.messages.isEmpty());
         } else {
             QCOMPARE(prompts.messages.size(), 1);
-            QVERIFY2(prompts.messages[0].text.startsWith(messageStart), qPrintable(prompts.messages[0].text));
+            QVERIFY2(prompts.messages[0].text.startsWith(messageStart),
+                     qPrintable(prompts.messages[0].text));
         }
         for (const QString& statement : fixture.broker->statements())
             QVERIFY(!statement.startsWith(financeWrite));

@@ -8,7 +8,8 @@ void unloadChild(QWidget* window)
 {
     if (!window)
         return;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()); frame && frame->widget() == window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        frame && frame->widget() == window) {
         frame->setAttribute(Qt::WA_DeleteOnClose);
         frame->close();
         return;

@@ -26,8 +26,8 @@ using config::firstText;
 namespace {
 const QString notFoundMessage = QStringLiteral("Broker configuration file not found!");
 const QString savedMessage = QStringLiteral("Saved successfully!");
-const QString nothingReadMessage =
-    QStringLiteral("No broker configuration has been read from the Broker server; nothing was saved.");
+const QString nothingReadMessage = QStringLiteral(
+    "No broker configuration has been read from the Broker server; nothing was saved.");
 
 QLineEdit* makeBox(QWidget* parent, const char* name)
 {
@@ -173,11 +173,14 @@ void frmConfig::buildControls()
     };
     ediRow(0, makeLabel(frameEDI, "lblEdiFileName", QStringLiteral("FileName")), txtEdiFileName);
     ediRow(1, makeLabel(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")), txtEdiSeperator);
-    ediRow(2, makeLabel(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")), txtEdiBackupFile);
+    ediRow(2, makeLabel(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")),
+           txtEdiBackupFile);
     ediRow(3, makeLabel(frameEDI, "lblEdiLogFile", QStringLiteral("Log File")), txtEdiLogFile);
-    ediRow(4, makeLabel(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")), txtEdiAsciiPath);
+    ediRow(4, makeLabel(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")),
+           txtEdiAsciiPath);
     ediRow(5, makeLabel(frameEDI, "lblEdiEmail", QStringLiteral("Email Id")), txtEdiEmail);
-    ediRow(6, makeLabel(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")), txtEdiBusComp);
+    ediRow(6, makeLabel(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")),
+           txtEdiBusComp);
     frameEDI->hide();
 
     cmdSave = new QPushButton(QStringLiteral("Save"), this);
@@ -215,8 +218,7 @@ void frmConfig::buildControls()
     connect(txtEdiSeperator, &QLineEdit::textChanged, this, &frmConfig::txtEdiSeperator_Change);
 }
 
-template <typename Body>
-void frmConfig::guarded(Body body)
+template <typename Body> void frmConfig::guarded(Body body)
 {
     try {
         body();
@@ -227,7 +229,10 @@ void frmConfig::guarded(Body body)
     }
 }
 
-bool frmConfig::isProduktGuiden() const { return appState().interfaceKey() == u"produktguiden"; }
+bool frmConfig::isProduktGuiden() const
+{
+    return appState().interfaceKey() == u"produktguiden";
+}
 
 void frmConfig::Form_Load()
 {
@@ -266,8 +271,8 @@ std::optional<QDomDocument> frmConfig::readConfiguration()
     if (answer.text.isEmpty())
         return std::nullopt;
     QString failure;
-    std::optional<QDomDocument> document =
-        broker::parseBrokerDocument(answer.text, QStringLiteral("The broker configuration file"), &failure);
+    std::optional<QDomDocument> document = broker::parseBrokerDocument(
+        answer.text, QStringLiteral("The broker configuration file"), &failure);
     if (!document) {
         showMessage(failure);
         return QDomDocument();
@@ -367,7 +372,8 @@ void frmConfig::showObjectMethod()
     fill(txtComponent, firstText(object, QStringLiteral("BusComponentName")).trimmed());
     fill(txtEmail, firstText(object, QStringLiteral("Email")).trimmed());
     fill(txtTimeOut, firstText(object, QStringLiteral("TimeOut")).trimmed());
-    fill(txtDSN, firstText(*xmlConfig, isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
+    fill(txtDSN, firstText(*xmlConfig,
+                           isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
     fill(txtErrFile, firstText(*xmlConfig, QStringLiteral("ErrorFile")).trimmed());
 }
 
@@ -442,22 +448,70 @@ void frmConfig::cmdSave_Click()
     });
 }
 
-void frmConfig::cmdExit_Click() { unloadChild(this); }
+void frmConfig::cmdExit_Click()
+{
+    unloadChild(this);
+}
 
-void frmConfig::enableSave() { cmdSave->setEnabled(true); }
-void frmConfig::cmbMethodName_Change() { enableSave(); }
-void frmConfig::cmbObjectName_Change() { enableSave(); }
-void frmConfig::txtComponent_Change() { enableSave(); }
-void frmConfig::txtDSN_Change() { enableSave(); }
-void frmConfig::txtEmail_Change() { enableSave(); }
-void frmConfig::txtErrFile_Change() { enableSave(); }
-void frmConfig::txtTimeOut_Change() { enableSave(); }
-void frmConfig::txtEdiAsciiPath_Change() { enableSave(); }
-void frmConfig::txtEdiBackupFile_Change() { enableSave(); }
-void frmConfig::txtEdiBusComp_Change() { enableSave(); }
-void frmConfig::txtEdiEmail_Change() { enableSave(); }
-void frmConfig::txtEdiFileName_Change() { enableSave(); }
-void frmConfig::txtEdiLogFile_Change() { enableSave(); }
-void frmConfig::txtEdiSeperator_Change() { enableSave(); }
+void frmConfig::enableSave()
+{
+    cmdSave->setEnabled(true);
+}
+void frmConfig::cmbMethodName_Change()
+{
+    enableSave();
+}
+void frmConfig::cmbObjectName_Change()
+{
+    enableSave();
+}
+void frmConfig::txtComponent_Change()
+{
+    enableSave();
+}
+void frmConfig::txtDSN_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEmail_Change()
+{
+    enableSave();
+}
+void frmConfig::txtErrFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtTimeOut_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiAsciiPath_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiBackupFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiBusComp_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiEmail_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiFileName_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiLogFile_Change()
+{
+    enableSave();
+}
+void frmConfig::txtEdiSeperator_Change()
+{
+    enableSave();
+}
 
 } // namespace kestro::gui

@@ -3,7 +3,6 @@
 #include <QDomDocument>
 #include <QPointer>
 #include <QWidget>
-
 #include <optional>
 
 class QComboBox;
@@ -66,8 +65,7 @@ private:
     void showObjectMethod();
     void showEdiSection();
     // Runs a handler; a failure it does not expect is shown by its description.
-    template <typename Body>
-    void guarded(Body body);
+    template <typename Body> void guarded(Body body);
     void enableSave();
     bool isProduktGuiden() const;
 

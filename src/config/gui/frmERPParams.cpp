@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
 #include <cmath>
 
 namespace kestro::gui {
@@ -28,7 +27,10 @@ constexpr int twipsPerPixel = 15;
 constexpr int frameWidthTwips = 8775;
 constexpr int frameHeightTwips = 3870;
 
-int toPixels(double twips) { return static_cast<int>(std::lround(twips / twipsPerPixel)); }
+int toPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / twipsPerPixel));
+}
 
 QFont rowFont()
 {
@@ -96,10 +98,12 @@ QPointer<frmERPParams> frmERPParams::load()
     return window;
 }
 
-void frmERPParams::Form_Load() { removeRows(); }
+void frmERPParams::Form_Load()
+{
+    removeRows();
+}
 
-template <typename Body>
-void frmERPParams::guarded(Body body)
+template <typename Body> void frmERPParams::guarded(Body body)
 {
     try {
         body();
@@ -129,10 +133,12 @@ void frmERPParams::getFormControls()
             unloadChild(this);
             return;
         }
-        const std::optional<QDomDocument> document = broker::parseBrokerDocument(answer.text, parameterFile, nullptr);
+        const std::optional<QDomDocument> document =
+            broker::parseBrokerDocument(answer.text, parameterFile, nullptr);
         if (!document) {
-            showMessage(QStringLiteral("No ERP parameters found for this interface. Please make sure "
-                                       "that Broker address is valid."));
+            showMessage(
+                QStringLiteral("No ERP parameters found for this interface. Please make sure "
+                               "that Broker address is valid."));
             return;
         }
         const QDomElement section = config::findInterfaceSection(*document, strLInterface);
@@ -162,7 +168,8 @@ void frmERPParams::getFormControls()
 
         const int frameHeight = frParams->height() * twipsPerPixel;
         const double frameWidth = frParams->width() * twipsPerPixel;
-        const std::vector<config::ErpRowPlace> places = config::layoutErpRows(frameHeight, frameWidth, labelWidths);
+        const std::vector<config::ErpRowPlace> places =
+            config::layoutErpRows(frameHeight, frameWidth, labelWidths);
         const int rowsHeight = config::erpRowsHeight(frameHeight, places);
         if (rowsHeight <= frameHeight)
             m_rows->resize(frParams->size());
@@ -176,8 +183,8 @@ void frmERPParams::getFormControls()
             label->setFixedHeight(toPixels(config::erpBoxHeight));
             label->show();
             QLineEdit* box = txtParams[static_cast<qsizetype>(i)];
-            box->setGeometry(toPixels(place.boxLeft), toPixels(place.boxTop), toPixels(config::erpBoxWidth),
-                             toPixels(config::erpBoxHeight));
+            box->setGeometry(toPixels(place.boxLeft), toPixels(place.boxTop),
+                             toPixels(config::erpBoxWidth), toPixels(config::erpBoxHeight));
             box->show();
         }
     });
@@ -188,11 +195,13 @@ void frmERPParams::cmdSave_Click()
     guarded([this] {
         const broker::BrokerFileAnswer answer = broker::accessBrokerFile(true, false, QString());
         if (answer.text.isEmpty()) {
-            showMessage(QStringLiteral("ERP parameter file not found. Please give a valid Broker address!"));
+            showMessage(QStringLiteral(
+                "ERP parameter file not found. Please give a valid Broker address!"));
             return;
         }
         QString failure;
-        std::optional<QDomDocument> document = broker::parseBrokerDocument(answer.text, parameterFile, &failure);
+        std::optional<QDomDocument> document =
+            broker::parseBrokerDocument(answer.text, parameterFile, &failure);
         if (!document) {
             showMessage(failure + QStringLiteral(" Nothing was saved."));
             return;
@@ -210,6 +219,9 @@ void frmERPParams::cmdSave_Click()
     });
 }
 
-void frmERPParams::cmdExit_Click() { unloadChild(this); }
+void frmERPParams::cmdExit_Click()
+{
+    unloadChild(this);
+}
 
 } // namespace kestro::gui

@@ -40,8 +40,7 @@ public:
 
 private:
     void removeRows();
-    template <typename Body>
-    void guarded(Body body);
+    template <typename Body> void guarded(Body body);
 
     QFrame* frParams;
     QScrollArea* m_scroll;

@@ -1,10 +1,9 @@
 // The ERP parameters editor and the broker configuration editor. Each handler first closes the
 // active child; frmERPParams and frmConfig are wired into these bodies as they land.
-#include "shell/gui/mdiBoiList.h"
-
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
 #include "shell/ApplicationState.h"
+#include "shell/gui/mdiBoiList.h"
 
 #include <QLabel>
 
@@ -75,7 +74,8 @@ void mdiBoiList::mnuWMSBrokerConfig_Click()
     closeActiveChild();
     // The window shows itself as a child when loaded.
     const QPointer<frmConfig> window = frmConfig::load();
-    window->lblHeader->setText(QStringLiteral("Broker configuation for interface ") + appState().interfaceName);
+    window->lblHeader->setText(QStringLiteral("Broker configuation for interface ") +
+                               appState().interfaceName);
 }
 
 } // namespace kestro::gui
