@@ -7,8 +7,8 @@
 
 namespace kestro::monitor {
 
-// The three tables of the event database with their indexes, one script per dialect. The same
-// scripts ship as schema/sqlite.sql, schema/postgresql.sql and schema/sqlserver.sql.
+// The three tables of the event database with their indexes, one script per dialect: the files
+// schema/sqlite.sql, schema/postgresql.sql and schema/sqlserver.sql, built into the program.
 QString eventSchemaScript(Dialect dialect);
 // The script split into its statements (comments dropped).
 QStringList eventSchemaStatements(Dialect dialect);

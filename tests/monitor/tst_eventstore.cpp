@@ -46,8 +46,8 @@ private Q_SLOTS:
     void pageStatements_data();
     void pageStatements();
     void pageStatementOnTheListColumns();
-    void schemaFilesShipped_data();
-    void schemaFilesShipped();
+    void schemaStatements_data();
+    void schemaStatements();
     void missingSqliteFileIsNotCreated();
 
     void rendering_data() { addBackends(); }
@@ -236,25 +236,21 @@ void tst_eventstore::pageStatements()
     QCOMPARE(query.reversed, reversed);
 }
 
-void tst_eventstore::schemaFilesShipped_data()
+void tst_eventstore::schemaStatements_data()
 {
     QTest::addColumn<int>("dialect");
-    QTest::addColumn<QString>("file");
-    QTest::newRow("sqlite") << int(Dialect::SQLite) << "sqlite.sql";
-    QTest::newRow("postgresql") << int(Dialect::PostgreSQL) << "postgresql.sql";
-    QTest::newRow("sqlserver") << int(Dialect::SqlServer) << "sqlserver.sql";
+    QTest::newRow("sqlite") << int(Dialect::SQLite);
+    QTest::newRow("postgresql") << int(Dialect::PostgreSQL);
+    QTest::newRow("sqlserver") << int(Dialect::SqlServer);
 }
 
-void tst_eventstore::schemaFilesShipped()
+void tst_eventstore::schemaStatements()
 {
     QFETCH(int, dialect);
-    QFETCH(QString, file);
-    QFile shipped(QStringLiteral(KESTRO_SOURCE_DIR "/src/monitor/schema/") + file);
-    QVERIFY(shipped.open(QIODevice::ReadOnly));
-    QCOMPARE(eventSchemaScript(Dialect(dialect)), QString::fromUtf8(shipped.readAll()));
     const QStringList statements = eventSchemaStatements(Dialect(dialect));
     QCOMPARE(statements.size(), 11); // three tables, eight indexes
     QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 8);
+    QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());
 }
 
 void tst_eventstore::missingSqliteFileIsNotCreated()
