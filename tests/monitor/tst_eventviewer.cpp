@@ -140,6 +140,9 @@ private Q_SLOTS:
     void selectAll();
     void messages();
     void loadErrorRestoresThePointer();
+    void messagesShowTheNormalPointer();
+    void rowsStayOnOneLine();
+    void columnsFitTheirTexts();
     void sameViewAgainReloadsItsStatement();
     void doubleClickAndMailSeams();
     void menuOpensTheViewerAsAChild();
@@ -404,6 +407,89 @@ void tst_eventviewer::loadErrorRestoresThePointer()
     QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
 }
 
+// Records the pointer each message is shown with.
+class PointerPrompter final : public Prompter {
+public:
+    PointerPrompter() { setPrompter(this); }
+    ~PointerPrompter() override { setPrompter(nullptr); }
+    MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        shown << std::make_pair(text, cursor ? cursor->shape() : Qt::ArrowCursor);
+        return MessageAnswer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool showConnectionParameters() override { return false; }
+    QList<std::pair<QString, Qt::CursorShape>> shown;
+};
+
+void tst_eventviewer::messagesShowTheNormalPointer()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    PointerPrompter prompts;
+    auto empty = openViewer("twin", db.connectionString());
+    auto broken = openViewer("twin", "sqlite:/nonexistent/events.db");
+    QCOMPARE(prompts.shown.size(), 2);
+    QCOMPARE(prompts.shown[0], std::make_pair(QStringLiteral("No records found!"), Qt::ArrowCursor));
+    QVERIFY(prompts.shown[1].first.startsWith("Error occured "));
+    QCOMPARE(prompts.shown[1].second, Qt::ArrowCursor);
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    m_prompts = std::make_unique<test::ScriptedPrompter>();
+}
+
+void tst_eventviewer::rowsStayOnOneLine()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    const QString document = "<?xml version=\"1.0\"?>\n<Receipts>\n    <Order>1</Order>\n</Receipts>\n";
+    db.fillEvents(1, 2, "LON", kToday);
+    db.exec("update EVENT_LOG_TABLE set Key_information = ? where Event_id = 2", {document});
+    auto viewer = openViewer("lon", db.connectionString());
+    QTreeWidget* list = viewer->eventList();
+    QCOMPARE(list->topLevelItemCount(), 2);
+    QCOMPARE(list->visualItemRect(list->topLevelItem(0)).height(),
+             list->visualItemRect(list->topLevelItem(1)).height());
+    // The row keeps the whole text, for the report.
+    QCOMPARE(list->topLevelItem(0)->text(4), document.trimmed());
+}
+
+void tst_eventviewer::columnsFitTheirTexts()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillUploads(1, 1, "FIDAWARE", kToday, "i");
+    appState().interfaceName = QStringLiteral("fidaware");
+    auto viewer = openViewer("fidaware", db.connectionString());
+    queueSearch();
+    chooseView(*viewer, "Fidaware Upload");
+    QTreeWidget* list = viewer->eventList();
+    for (const QSize size : {QSize(760, 420), QSize(1200, 500)}) {
+        viewer->resize(size);
+        QCoreApplication::processEvents();
+        int sum = 0;
+        for (int i = 0; i < list->columnCount(); ++i)
+            sum += list->columnWidth(i);
+        QCOMPARE(sum, list->viewport()->width());
+        const QFontMetrics metrics(list->font());
+        const QTreeWidgetItem* row = list->topLevelItem(0);
+        QCOMPARE(row->text(3), QStringLiteral("In Process"));
+        for (const int column : {2, 3})
+            QVERIFY2(list->columnWidth(column) > metrics.horizontalAdvance(row->text(column)),
+                     qPrintable(row->text(column)));
+        // The others share what is left by their widths: Error Code the most.
+        QVERIFY(list->columnWidth(6) > list->columnWidth(5));
+    }
+    // A column the operator set keeps its width.
+    list->header()->resizeSection(4, 333);
+    viewer->resize(900, 450);
+    QCoreApplication::processEvents();
+    QCOMPARE(list->columnWidth(4), 333);
+}
+
 void tst_eventviewer::sameViewAgainReloadsItsStatement()
 {
     test::EventDb db;
@@ -495,6 +581,10 @@ void tst_eventviewer::menuOpensTheViewerAsAChild()
     auto* viewer = qobject_cast<frmEventViewer*>(child->widget());
     QVERIFY(viewer);
     QCOMPARE(child->windowTitle(), QStringLiteral("Event Viewer"));
+    // As large as the main window has room for, caption in sight.
+    const QRect area = window.mdiArea()->viewport()->rect();
+    QVERIFY(area.contains(child->geometry()));
+    QVERIFY(child->height() > area.height() * 3 / 4);
     QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
     // Opening it again replaces the open viewer.
     window.entry("mnuEvenView")->trigger();

@@ -1,5 +1,6 @@
 #include "monitor/gui/frmEventViewer.h"
 
+#include "broker/BrokerFiles.h"
 #include "monitor/EventRendering.h"
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
@@ -9,23 +10,24 @@
 #include "shell/gui/CenterChildForm.h"
 #include "shell/gui/Modal.h"
 
-#if __has_include("broker/BrokerFiles.h")
-#include "broker/BrokerFiles.h"
-#define KESTRO_HAVE_BROKER_FILES 1
-#endif
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <array>
 
 namespace kestro::gui {
 
@@ -37,23 +39,52 @@ frmEventViewer::ConnectionLookup& connectionLookup()
     return lookup;
 }
 
-// The event database named by the broker configuration of the logged-in interface.
-QString brokerConnectionString()
-{
-#ifdef KESTRO_HAVE_BROKER_FILES
-    return broker::eventDbConnectionString();
-#else
-    return {};
-#endif
-}
-
 // The hourglass for as long as a load runs, also when it fails.
 class WaitCursor {
 public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor()
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        ++depth();
+    }
+    ~WaitCursor()
+    {
+        --depth();
+        QGuiApplication::restoreOverrideCursor();
+    }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
+
+    // How many waits are running.
+    static int& depth()
+    {
+        static int value = 0;
+        return value;
+    }
+};
+
+// A message of the viewer. The operator reads and answers it with the normal pointer, also in
+// the middle of a load; the hourglass comes back afterwards.
+void tell(const QString& text)
+{
+    const int waits = WaitCursor::depth();
+    for (int i = 0; i < waits; ++i)
+        QGuiApplication::restoreOverrideCursor();
+    showMessage(text);
+    for (int i = 0; i < waits; ++i)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// Every cell on one line, as a report list shows it: the XML documents of the Data column and
+// the key information carry line breaks and indentation of their own. The texts stay whole for
+// the report and the details.
+class OneLineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(value, locale).simplified();
+    }
 };
 
 // A list row; local sorting compares the column texts the way the operator reads them.
@@ -75,6 +106,46 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 }
 
 constexpr int kKeyF5 = 116;
+constexpr QSize kPreferredSize(960, 560);
+
+// The widths of columns that share a width by their shares, none below its least width; what a
+// column lacks comes out of the others. The columns fill the width exactly when it suffices.
+template <std::size_t N>
+std::array<int, N> shareOut(int width, const double (&shares)[N], const std::array<int, N>& least)
+{
+    std::array<bool, N> atLeast{};
+    int room = width;
+    double open = 0;
+    for (bool changed = true; changed;) {
+        changed = false;
+        room = width;
+        open = 0;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (atLeast[i])
+                room -= least[i];
+            else
+                open += shares[i];
+        }
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!atLeast[i] && room * shares[i] / open < least[i]) {
+                atLeast[i] = true;
+                changed = true;
+            }
+        }
+    }
+    std::array<int, N> widths{};
+    int used = 0;
+    std::size_t last = N;
+    for (std::size_t i = 0; i < N; ++i) {
+        widths[i] = atLeast[i] ? least[i] : int(room * shares[i] / open);
+        used += widths[i];
+        if (!atLeast[i])
+            last = i;
+    }
+    if (last < N)
+        widths[last] += width - used;
+    return widths;
+}
 
 } // namespace
 
@@ -113,16 +184,24 @@ void frmEventViewer::buildControls()
     lstEvtViewer->setObjectName(QStringLiteral("lstEvtViewer"));
     lstEvtViewer->setRootIsDecorated(false);
     lstEvtViewer->setItemsExpandable(false);
-    lstEvtViewer->setUniformRowHeights(false);
+    // One line a row: a wrapped document would fill the list with a single record.
+    lstEvtViewer->setUniformRowHeights(true);
+    lstEvtViewer->setItemDelegate(new OneLineDelegate(lstEvtViewer));
     lstEvtViewer->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstEvtViewer->setSelectionMode(QAbstractItemView::SingleSelection);
     lstEvtViewer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstEvtViewer->setWordWrap(true);
+    lstEvtViewer->setWordWrap(false);
+    lstEvtViewer->setTextElideMode(Qt::ElideRight);
     lstEvtViewer->setAllColumnsShowFocus(true);
     lstEvtViewer->setSortingEnabled(false);
     lstEvtViewer->header()->setSectionsClickable(true);
     lstEvtViewer->header()->setStretchLastSection(false);
     lstEvtViewer->viewport()->installEventFilter(this);
+    // Columns dragged by the operator keep their widths; until then they follow the list's.
+    connect(lstEvtViewer->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_sizingColumns)
+            m_columnsSizedByHand = true;
+    });
 
     cmdFirst = makeButton(this, "cmdFirst", QStringLiteral("<<"));
     cmdPrev = makeButton(this, "cmdPrev", QStringLiteral("<"));
@@ -155,7 +234,15 @@ void frmEventViewer::buildControls()
     layout->addLayout(top);
     layout->addWidget(lstEvtViewer, 1);
     layout->addLayout(bottom);
-    resize(960, 560);
+    resize(kPreferredSize);
+    // Tab through the controls in the order they are seen.
+    QWidget* previous = cmbInterfaces;
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             lstEvtViewer, cmdFirst, cmdPrev, cmdNext, cmdLast, chkSelectAll, cmdSearch, cmdDelete,
+             cmdRefresh, cmdNotifyMail, cmdExit}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     connect(cmbInterfaces, &QComboBox::activated, this, [this](int) { cmbInterfaces_Click(); });
     connect(cmdFirst, &QPushButton::clicked, this, [this] { cmdFirst_Click(); });
@@ -207,15 +294,15 @@ void frmEventViewer::Form_Load()
 
     try {
         const ConnectionLookup& lookup = connectionLookup();
-        strConnString = lookup ? lookup() : brokerConnectionString();
+        strConnString = lookup ? lookup() : broker::eventDbConnectionString();
     } catch (const std::exception& e) {
-        showMessage(QString::fromUtf8(e.what()));
+        tell(QString::fromUtf8(e.what()));
         strConnString.clear();
     }
     if (!strConnString.isEmpty())
         loadEvents(QString());
     else
-        showMessage(QStringLiteral(
+        tell(QStringLiteral(
             "Data source for events not found. Pls contact your systems administrator"));
 }
 
@@ -236,22 +323,49 @@ void frmEventViewer::setColumns()
 
 void frmEventViewer::sizeColumns()
 {
-    // Before the window is first laid out the list has no width of its own yet; the window's
-    // width less its margins and the scroll bar stands in.
-    const int listWidth =
-        lstEvtViewer->isVisible() ? lstEvtViewer->viewport()->width() : width() - 2 * 12 - 20;
-    const double w = listWidth / 10.0;
-    const double widths[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5, 1.5, 1.5, 2.0, 1.5};
+    // w is a tenth of the list's width. No column is cut below its header, the Date below a
+    // date and time, the Status below "In Process": what they lack comes out of the others.
+    static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
+                                                                    1.5,  1.5,  2.0, 1.5};
+    const QFontMetrics headerFont(lstEvtViewer->header()->font());
+    const QFontMetrics cellFont(lstEvtViewer->font());
+    constexpr int kPadding = 14; // the cell's margins
+    std::array<int, monitor::kEventColumnCount> least{};
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
-        lstEvtViewer->setColumnWidth(i, qRound(widths[i] * w));
+        least[i] = headerFont.horizontalAdvance(lstEvtViewer->headerItem()->text(i)) + kPadding;
+    const int checkBox = lstEvtViewer->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    least[0] = qMax(least[0], checkBox + cellFont.horizontalAdvance(QStringLiteral("000000")) +
+                                  kPadding);
+    least[2] = qMax(least[2], cellFont.horizontalAdvance(monitor::generalDateTime(
+                                  QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
+                                  kPadding);
+    least[3] = qMax(least[3], cellFont.horizontalAdvance(QStringLiteral("In Process")) + kPadding);
+
+    const int listWidth = lstEvtViewer->viewport()->width();
+    const auto widths = shareOut(listWidth, kShares, least);
+    m_sizingColumns = true;
+    for (int i = 0; i < monitor::kEventColumnCount; ++i)
+        lstEvtViewer->setColumnWidth(i, widths[i]);
+    m_sizingColumns = false;
 }
 
 void frmEventViewer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_columnsSized) {
-        m_columnsSized = true;
-        sizeColumns();
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Hosted in the main window: as large as it likes, as far as the main window has room.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()); frame && frame->mdiArea()) {
+        const QSize decoration = frame->size() - size();
+        const QSize room = frame->mdiArea()->viewport()->size() - QSize(8, 8);
+        frame->resize((kPreferredSize + decoration).boundedTo(room));
+        // Centred, its caption must stay in sight.
+        CenterChildForm(frame);
+        if (frame->y() < 4) {
+            frame->resize(frame->width(), frame->height() - 2 * (4 - frame->y()));
+            CenterChildForm(frame);
+        }
     }
 }
 
@@ -273,7 +387,7 @@ void frmEventViewer::loadEvents(const QString& order)
     if (strConnString.isEmpty() || strInterface.isEmpty())
         return;
     if (strQuery.isEmpty()) {
-        showMessage(QStringLiteral("No events maintained for this interface"));
+        tell(QStringLiteral("No events maintained for this interface"));
         return;
     }
     // Every load shows the records in the order it asks for.
@@ -294,7 +408,7 @@ void frmEventViewer::loadEvents(const QString& order)
             iCurPage = 1;
     } catch (const std::exception& e) {
         const auto* failure = dynamic_cast<const Failure*>(&e);
-        showMessage(QStringLiteral("Error occured ") +
+        tell(QStringLiteral("Error occured ") +
                     (failure ? failure->description() : QString::fromUtf8(e.what())));
         return;
     }
@@ -311,7 +425,7 @@ void frmEventViewer::fillEventPage()
 {
     try {
         if (rsEvents.recordCount() < 1) {
-            showMessage(QStringLiteral("No records found!"));
+            tell(QStringLiteral("No records found!"));
             setPageButtonsEnabled(false);
             return;
         }
@@ -319,7 +433,7 @@ void frmEventViewer::fillEventPage()
         lstEvtViewer->clear();
         chkSelectAll->setChecked(false);
         if (iCurPage < 1 || iCurPage > rsEvents.pageCount()) {
-            showMessage(QStringLiteral("No records found"));
+            tell(QStringLiteral("No records found"));
             return;
         }
         if (monitor::listKind(strInterface) == monitor::RecordKind::None)
@@ -333,12 +447,12 @@ void frmEventViewer::fillEventPage()
         });
         // The records of the page went away since the result was opened.
         if (!any)
-            showMessage(QStringLiteral("No records found"));
+            tell(QStringLiteral("No records found"));
         applyLocalSort();
     } catch (const std::exception& e) {
         const auto* failure = dynamic_cast<const Failure*>(&e);
         applyLocalSort();
-        showMessage(failure ? failure->description() : QString::fromUtf8(e.what()));
+        tell(failure ? failure->description() : QString::fromUtf8(e.what()));
     }
 }
 
@@ -445,10 +559,10 @@ void frmEventViewer::cmdDelete_Click()
         conEvents.commit();
     } catch (const Failure& failure) {
         conEvents.rollback();
-        showMessage(failure.description());
+        tell(failure.description());
         return;
     }
-    showMessage(QStringLiteral("Events deleted successfully!"));
+    tell(QStringLiteral("Events deleted successfully!"));
     chkSelectAll->setChecked(false);
     loadEvents(QString());
 }
@@ -483,7 +597,7 @@ void frmEventViewer::cmbInterfaces_Click()
 void frmEventViewer::cmdSearch_Click()
 {
     if (strInterface.isEmpty()) {
-        showMessage(QStringLiteral("Please select an interface."));
+        tell(QStringLiteral("Please select an interface."));
         return;
     }
     {
@@ -516,6 +630,9 @@ bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
     if (watched == lstEvtViewer->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (watched == lstEvtViewer->viewport() && event->type() == QEvent::Resize &&
+        !m_columnsSizedByHand)
+        sizeColumns();
     return QWidget::eventFilter(watched, event);
 }
 

@@ -122,7 +122,9 @@ private:
     monitor::Statement m_opened;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
-    bool m_columnsSized = false;
+    bool m_shown = false;
+    bool m_sizingColumns = false;
+    bool m_columnsSizedByHand = false;
 };
 
 } // namespace kestro::gui

@@ -1,5 +1,4 @@
-// The event viewer. The handler first closes the active child; frmEventViewer is wired into its
-// body as it lands.
+// Options > Event Viewer: closes the active child and shows the viewer as a child, not modally.
 #include "shell/gui/mdiBoiList.h"
 
 #include "monitor/gui/frmEventViewer.h"
