@@ -40,8 +40,9 @@ const ObjectRule kUploadRules[] = {
      "%Order>K%", "%Order%K%"},
     {"create hours accounting", "Object_Name = 'HoursAccounting'", "order", "%Order%K%",
      "%Year%K%"},
-    // Planning data travels under the object name of the planning download.
-    {"create planning data fidaware", "Object_Name = 'PlanningDataForFw'", "order origin",
+    // The object names of the uploads are the names of their broker folders (FWToVelk\Receipts,
+    // ...); the planning data comes back through FWToVelk\PlanningDataToFw.
+    {"create planning data fidaware", "Object_Name = 'PlanningDataToFw'", "order origin",
      "%OrderOrigin>K%", "%Order%K%"},
 };
 

@@ -146,7 +146,7 @@ void tst_eventsearch::statement_data()
         << "fidaware upload"
         << "Create Planning Data Fidaware"
         << "Order Origin"
-        << "7" << -1 << upload + "Object_Name = 'PlanningDataForFw' and Data like ? and " + received
+        << "7" << -1 << upload + "Object_Name = 'PlanningDataToFw' and Data like ? and " + received
         << QVariantList{"%OrderOrigin>7%"};
     QTest::newRow("WMS Upload searches like the fidaware upload")
         << "wms upload"

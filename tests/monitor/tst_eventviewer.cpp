@@ -137,6 +137,7 @@ private Q_SLOTS:
     void deleteCheckedRows_data();
     void deleteCheckedRows();
     void deleteWithoutCheckedRowsDoesNothing();
+    void refusedDeleteDeletesNothing();
     void selectAll();
     void messages();
     void loadErrorRestoresThePointer();
@@ -336,6 +337,28 @@ void tst_eventviewer::deleteWithoutCheckedRowsDoesNothing()
     click(*viewer, "cmdDelete");
     QVERIFY(m_prompts->messages.isEmpty());
     QCOMPARE(db.count("EVENT_LOG_TABLE"), 3);
+}
+
+void tst_eventviewer::refusedDeleteDeletesNothing()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 5, "TWIN", kToday);
+    db.exec("create trigger keep_three before delete on EVENT_LOG_TABLE when old.Event_id = 3 "
+            "begin select raise(abort, 'record 3 is kept'); end");
+    auto viewer = openViewer("twin", db.connectionString());
+    child<QCheckBox>(*viewer, "chkSelectAll")->click();
+    click(*viewer, "cmdDelete");
+    QCOMPARE(m_prompts->texts().size(), 1);
+    QVERIFY2(m_prompts->texts().first().contains("record 3 is kept"),
+             qPrintable(m_prompts->texts().first()));
+    QCOMPARE(db.count("EVENT_LOG_TABLE"), 5);
+    // The viewer's connection is usable again: a later delete goes through.
+    db.exec("drop trigger keep_three");
+    click(*viewer, "cmdDelete");
+    QCOMPARE(m_prompts->texts().mid(1),
+             (QStringList{"Events deleted successfully!", "No records found!"}));
+    QCOMPARE(db.count("EVENT_LOG_TABLE"), 0);
 }
 
 void tst_eventviewer::selectAll()

@@ -156,8 +156,8 @@ qint64 Generator::events(EventConnection& connection)
 qint64 Generator::uploads(EventConnection& connection)
 {
     static const char* const objects[] = {
-        "Receipts",      "OutboundAdvice", "ReportOrdersComplete", "InventoryAdjustment",
-        "MaterialIssue", "HoursAccounting"};
+        "Receipts",      "OutboundAdvice",  "ReportOrdersComplete", "InventoryAdjustment",
+        "MaterialIssue", "HoursAccounting", "PlanningDataToFw"};
     // Every code the list knows, in its usual spellings, and some it does not.
     static const char* const statuses[] = {"p", "p", "p", "p", "P", " p ", "o", "e", "i", "x"};
     QSqlQuery insert = prepare(
