@@ -19,7 +19,8 @@ bool isFinanceView(const QString& key)
     return key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin";
 }
 
-// The lower-cased name, with the WMS views standing for the Fidaware ones.
+} // namespace
+
 QString viewKey(const QString& selectedInterface)
 {
     const QString key = selectedInterface.toLower();
@@ -29,8 +30,6 @@ QString viewKey(const QString& selectedInterface)
         return QStringLiteral("fidaware download");
     return key;
 }
-
-} // namespace
 
 RecordKind listKind(const QString& selectedInterface)
 {
@@ -100,64 +99,57 @@ Statement orderedStatement(const Statement& base, const QString& order,
     return statement;
 }
 
-QString idColumn(RecordKind kind)
+namespace {
+
+// The names of a kind's table; empty for RecordKind::None.
+struct KindNames {
+    QString table, id, date, select;
+};
+
+const KindNames& namesOf(RecordKind kind)
 {
+    static const KindNames none;
+    static const KindNames eventLog{QStringLiteral("EVENT_LOG_TABLE"),
+                                    QStringLiteral("Event_id"), QStringLiteral("Event_date"),
+                                    kEventLogSelect};
+    static const KindNames upload{QStringLiteral("UPLOAD_TABLE"), QStringLiteral("Upload_Id"),
+                                  QStringLiteral("Data_received"), kUploadSelect};
+    static const KindNames download{QStringLiteral("DOWNLOAD_TABLE"),
+                                    QStringLiteral("Download_Id"), QStringLiteral("Data_sent"),
+                                    kDownloadSelect};
     switch (kind) {
     case RecordKind::EventLog:
-        return QStringLiteral("Event_id");
+        return eventLog;
     case RecordKind::Upload:
-        return QStringLiteral("Upload_Id");
+        return upload;
     case RecordKind::Download:
-        return QStringLiteral("Download_Id");
+        return download;
     case RecordKind::None:
         break;
     }
-    return {};
+    return none;
+}
+
+} // namespace
+
+QString idColumn(RecordKind kind)
+{
+    return namesOf(kind).id;
 }
 
 QString dateColumn(RecordKind kind)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        return QStringLiteral("Event_date");
-    case RecordKind::Upload:
-        return QStringLiteral("Data_received");
-    case RecordKind::Download:
-        return QStringLiteral("Data_sent");
-    case RecordKind::None:
-        break;
-    }
-    return {};
+    return namesOf(kind).date;
 }
 
 QString tableName(RecordKind kind)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        return QStringLiteral("EVENT_LOG_TABLE");
-    case RecordKind::Upload:
-        return QStringLiteral("UPLOAD_TABLE");
-    case RecordKind::Download:
-        return QStringLiteral("DOWNLOAD_TABLE");
-    case RecordKind::None:
-        break;
-    }
-    return {};
+    return namesOf(kind).table;
 }
 
 QString selectListPrefix(RecordKind kind)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        return kEventLogSelect;
-    case RecordKind::Upload:
-        return kUploadSelect;
-    case RecordKind::Download:
-        return kDownloadSelect;
-    case RecordKind::None:
-        break;
-    }
-    return {};
+    return namesOf(kind).select;
 }
 
 QString idOrder(RecordKind kind, bool descending)

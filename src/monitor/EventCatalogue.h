@@ -14,6 +14,10 @@ enum class RecordKind { None, EventLog, Upload, Download };
 // the login interface. Every rule compares it lower-cased and untrimmed, so "Resax " is no name.
 // "WMS Upload" and "WMS Download" are served by the Fidaware upload and download rules.
 
+// The name the rules compare: lower-cased, "wms upload" and "wms download" standing for
+// "fidaware upload" and "fidaware download".
+QString viewKey(const QString& selectedInterface);
+
 // The kind behind the default statement, the list and the default order.
 RecordKind listKind(const QString& selectedInterface);
 // The kind behind delete, sorting by Id or Date and the details of one record. Alcoa uses the

@@ -8,16 +8,6 @@ namespace kestro::monitor {
 
 namespace {
 
-QString canonicalView(const QString& view)
-{
-    const QString key = view.toLower();
-    if (key == u"wms upload")
-        return QStringLiteral("fidaware upload");
-    if (key == u"wms download")
-        return QStringLiteral("fidaware download");
-    return key;
-}
-
 // How an object narrows the records: the Object_Name condition and the Data patterns.
 struct ObjectRule {
     const char* object;      // as listed, lower-cased
@@ -98,7 +88,7 @@ QString pattern(const char* shape, const QString& criterion, const QString& key)
 
 QStringList searchObjects(const QString& view, const QString& interfaceName)
 {
-    const QString key = canonicalView(view);
+    const QString key = viewKey(view);
     if (key == u"fidaware download")
         return {QStringLiteral("All"),
                 QStringLiteral("List Items"),
@@ -146,7 +136,7 @@ QStringList searchCriteria(const QString& object)
 
 Statement buildSearchStatement(const SearchRequest& request)
 {
-    const QString view = canonicalView(request.view);
+    const QString view = viewKey(request.view);
     const RecordKind kind = searchKind(view);
     if (kind == RecordKind::None)
         return {};

@@ -17,6 +17,15 @@ inline const QStringList& backendNames()
     return names;
 }
 
+// The record ids from one number to another, counting up or down.
+inline QStringList idRange(int from, int to)
+{
+    QStringList ids;
+    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1)
+        ids << QString::number(id);
+    return ids;
+}
+
 class Backends {
 public:
     // Started by the first test that asks for PostgreSQL, stopped with the test object.

@@ -12,6 +12,7 @@
 using namespace kestro;
 using namespace kestro::monitor;
 using kestro::test::backendNames;
+using kestro::test::idRange;
 
 namespace {
 
@@ -22,14 +23,6 @@ QStringList idsOf(const QList<QStringList>& rows)
     QStringList ids;
     for (const QStringList& row : rows)
         ids << row.value(0);
-    return ids;
-}
-
-QStringList idRange(int from, int to)
-{
-    QStringList ids;
-    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1)
-        ids << QString::number(id);
     return ids;
 }
 

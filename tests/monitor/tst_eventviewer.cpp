@@ -26,6 +26,7 @@
 using namespace kestro;
 using gui::frmEventViewer;
 using kestro::test::backendNames;
+using kestro::test::idRange;
 
 namespace {
 
@@ -38,14 +39,6 @@ QStringList column(const frmEventViewer& viewer, int index)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(index);
     return texts;
-}
-
-QStringList idRange(int from, int to)
-{
-    QStringList ids;
-    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1)
-        ids << QString::number(id);
-    return ids;
 }
 
 template <typename T> T* child(const QWidget& parent, const char* name)
