@@ -6,6 +6,7 @@
 #include "config/ErpLayout.h"
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
+#include "config/gui/Guarded.h"
 #include "shell/Failure.h"
 #include "shell/Prompter.h"
 #include "shell/gui/ChildWindows.h"
@@ -101,17 +102,6 @@ QPointer<frmERPParams> frmERPParams::load()
 void frmERPParams::Form_Load()
 {
     removeRows();
-}
-
-template <typename Body> void frmERPParams::guarded(Body body)
-{
-    try {
-        body();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
 }
 
 void frmERPParams::removeRows()
