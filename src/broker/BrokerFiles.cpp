@@ -48,6 +48,21 @@ QString scriptFolder(Family family)
     return {};
 }
 
+// The write scripts answer "1" when they stored the file. Another answer counts as a failure only
+// when the broker also holds failure texts for it, as it does for a script that failed; those are
+// told the way the runner tells a refused start, and nothing is reloaded.
+bool writeFailed(BrokerConnection& connection, const QString& answer)
+{
+    if (answer == u"1")
+        return false;
+    const QString a = connection.failureInfoA();
+    const QString b = connection.failureInfoB();
+    if (a.isEmpty() && b.isEmpty())
+        return false;
+    showMessage(a + QStringLiteral(" EXP ") + b);
+    return true;
+}
+
 // Finance and Alcoa keep a parameter file beside the configuration file.
 bool hasParameterFile(Family family)
 {
@@ -140,6 +155,10 @@ BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString&
         const QString statement = write ? configWriteStatement(key, parameterFile, document)
                                         : configReadStatement(key, parameterFile);
         answer.text = connection.runStatement(statement);
+        if (write && writeFailed(connection, answer.text)) {
+            answer.outcome = BrokerFileOutcome::Failed;
+            return answer;
+        }
         if (write)
             connection.runStatement(parameterFile ? financeParametersReload
                                                   : configReloadStatement(key));

@@ -42,7 +42,9 @@ struct BrokerFileAnswer {
 // Reads (document empty) or writes (document given) the parameter or configuration file of the
 // logged-in interface, and after a write asks the broker to reload it. A refused logon is told and
 // the connection parameters window opened; any other broker failure is shown by its description.
-// For a read, text is the file's text; for a write, the write script's answer.
+// For a read, text is the file's text; for a write, the write script's answer. A write answered
+// otherwise than "1" for which the broker holds failure texts did not store the file: it is told
+// by those texts, nothing is reloaded, and the outcome is Failed.
 BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString& document);
 
 // Parses a document read from the broker. A text that is not well-formed XML gives nullopt and,

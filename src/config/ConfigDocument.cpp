@@ -36,6 +36,13 @@ public:
         }
         m_writes.append({element, text});
     }
+    // The value goes into the first element of that tag within the scope.
+    template <typename Scope>
+    void addFirst(const Scope& scope, const char* tag, const QString& text)
+    {
+        const QString name = QLatin1String(tag);
+        add(firstElement(scope, name), name, text);
+    }
     const QString& problem() const { return m_problem; }
     void apply()
     {
@@ -149,16 +156,11 @@ EditResult saveSection(QDomDocument& document, const QString& key, const Section
     if (section.isNull())
         return {};
     return moveToEndAndWrite(section, [&](Writes& writes) {
-        writes.add(firstElement(document, QStringLiteral("DSN")), QStringLiteral("DSN"),
-                   values.dsn);
-        writes.add(firstElement(section, QStringLiteral("BusComponentName")),
-                   QStringLiteral("BusComponentName"), values.busComponentName);
-        writes.add(firstElement(section, QStringLiteral("Email")), QStringLiteral("Email"),
-                   values.email);
-        writes.add(firstElement(section, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
-                   values.errorFile);
-        writes.add(firstElement(section, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
-                   values.timeOut);
+        writes.addFirst(document, "DSN", values.dsn);
+        writes.addFirst(section, "BusComponentName", values.busComponentName);
+        writes.addFirst(section, "Email", values.email);
+        writes.addFirst(section, "ErrorFile", values.errorFile);
+        writes.addFirst(section, "TimeOut", values.timeOut);
     });
 }
 
@@ -168,17 +170,13 @@ EditResult saveEdiSection(QDomDocument& document, const QString& key, const EdiV
     if (section.isNull())
         return {};
     return moveToEndAndWrite(section, [&](Writes& writes) {
-        const auto put = [&](const char* tag, const QString& text) {
-            const QString name = QLatin1String(tag);
-            writes.add(firstElement(section, name), name, text);
-        };
-        put("AsciiFilePath", values.asciiFilePath);
-        put("BackupFilePath", values.backupFilePath);
-        put("BusComponentName", values.busComponentName);
-        put("Email", values.email);
-        put("FileName", values.fileName);
-        put("LogFile", values.logFile);
-        put("Seperator", values.seperator);
+        writes.addFirst(section, "AsciiFilePath", values.asciiFilePath);
+        writes.addFirst(section, "BackupFilePath", values.backupFilePath);
+        writes.addFirst(section, "BusComponentName", values.busComponentName);
+        writes.addFirst(section, "Email", values.email);
+        writes.addFirst(section, "FileName", values.fileName);
+        writes.addFirst(section, "LogFile", values.logFile);
+        writes.addFirst(section, "Seperator", values.seperator);
     });
 }
 
@@ -189,16 +187,11 @@ EditResult saveObject(QDomDocument& document, const QString& objectName, const Q
     if (object.isNull())
         return {};
     return moveToEndAndWrite(object, [&](Writes& writes) {
-        const QString dsnTag = produktGuiden ? QStringLiteral("DSNPG") : QStringLiteral("DSN");
-        writes.add(firstElement(document, dsnTag), dsnTag, values.dsn);
-        writes.add(firstElement(object, QStringLiteral("BusComponentName")),
-                   QStringLiteral("BusComponentName"), values.busComponentName);
-        writes.add(firstElement(object, QStringLiteral("Email")), QStringLiteral("Email"),
-                   values.email);
-        writes.add(firstElement(document, QStringLiteral("ErrorFile")), QStringLiteral("ErrorFile"),
-                   values.errorFile);
-        writes.add(firstElement(object, QStringLiteral("TimeOut")), QStringLiteral("TimeOut"),
-                   values.timeOut);
+        writes.addFirst(document, produktGuiden ? "DSNPG" : "DSN", values.dsn);
+        writes.addFirst(object, "BusComponentName", values.busComponentName);
+        writes.addFirst(object, "Email", values.email);
+        writes.addFirst(document, "ErrorFile", values.errorFile);
+        writes.addFirst(object, "TimeOut", values.timeOut);
     });
 }
 

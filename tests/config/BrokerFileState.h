@@ -36,9 +36,8 @@ inline bool storeDocument(const DevBroker& broker, const QString& fileName, cons
     return file.commit();
 }
 
-// Makes the configuration script with this statement answer with a script error from now on.
-inline bool markScriptError(const DevBroker& broker, const QString& statement,
-                            const QString& description, qint32 code = -2146828218)
+// Adds the marks to the configuration script with this statement, from now on.
+inline bool markScript(const DevBroker& broker, const QString& statement, const QJsonObject& marks)
 {
     const QString path = broker.stateDir() + QStringLiteral("/tree.json");
     QFile in(path);
@@ -52,9 +51,8 @@ inline bool markScriptError(const DevBroker& broker, const QString& statement,
         QJsonObject script = scripts[i].toObject();
         if (script.value(QStringLiteral("statement")).toString() != statement)
             continue;
-        script.insert(QStringLiteral("scriptError"),
-                      QJsonObject{{QStringLiteral("code"), code},
-                                  {QStringLiteral("description"), description}});
+        for (auto mark = marks.begin(); mark != marks.end(); ++mark)
+            script.insert(mark.key(), mark.value());
         scripts[i] = script;
         found = true;
     }
@@ -66,6 +64,25 @@ inline bool markScriptError(const DevBroker& broker, const QString& statement,
         return false;
     out.write(QJsonDocument(root).toJson());
     return out.commit();
+}
+
+// The script answers with a script error (an error response of the broker).
+inline bool markScriptError(const DevBroker& broker, const QString& statement,
+                            const QString& description, qint32 code = -2146828218)
+{
+    return markScript(broker, statement,
+                      {{QStringLiteral("scriptError"),
+                        QJsonObject{{QStringLiteral("code"), code},
+                                    {QStringLiteral("description"), description}}}});
+}
+
+// The script runs but reports that it failed: it answers "0" and leaves its failure texts.
+inline bool markScriptFailing(const DevBroker& broker, const QString& statement,
+                              const QString& failureText)
+{
+    return markScript(
+        broker, statement,
+        {{QStringLiteral("failing"), true}, {QStringLiteral("failureText"), failureText}});
 }
 
 } // namespace kestro::test

@@ -241,6 +241,27 @@ private Q_SLOTS:
                  documentStored ? storedText : before);
     }
 
+    // A write script that reports its failure answers "0" and leaves failure texts: the write is
+    // a failure, told by those texts, and the broker is not asked to reload the file.
+    void writeReportedAsFailedIsAFailure()
+    {
+        const QString before =
+            test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml"));
+        QVERIFY(test::markScriptFailing(
+            *m_broker, QStringLiteral("\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""),
+            QStringLiteral("the file is locked")));
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer = accessBrokerFile(false, true, document);
+        QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
+        QCOMPARE(answer.text, QStringLiteral("0"));
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages[0].text.endsWith(QLatin1String(" EXP the file is locked")),
+                 qPrintable(prompts.messages[0].text));
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
+        QCOMPARE(m_broker->statements().size(), 1);
+        QCOMPARE(test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml")), before);
+    }
+
     void eventDbConnectionStringByInterface_data()
     {
         QTest::addColumn<QString>("interfaceName");

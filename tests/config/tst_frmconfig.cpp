@@ -239,8 +239,15 @@ private Q_SLOTS:
                  QStringLiteral("|"));
     }
 
+    void brokerFailureDuringSaveIsNotFollowedBySuccess_data()
+    {
+        QTest::addColumn<bool>("scriptError");
+        QTest::newRow("script error") << true;
+        QTest::newRow("script reports its failure") << false;
+    }
     void brokerFailureDuringSaveIsNotFollowedBySuccess()
     {
+        QFETCH(bool, scriptError);
         test::EditorFixture fixture(QStringLiteral("Fidaware"));
         test::ScriptedPrompter prompts;
         const QPointer<frmConfig> window = frmConfig::load();
@@ -248,11 +255,15 @@ private Q_SLOTS:
         c.objects->setCurrentIndex(0);
         const QString before =
             test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml"));
-        QVERIFY(
-            test::markScriptError(*fixture.broker, wmsWrite, QStringLiteral("Permission denied")));
+        QVERIFY(scriptError ? test::markScriptError(*fixture.broker, wmsWrite,
+                                                    QStringLiteral("Permission denied"))
+                            : test::markScriptFailing(*fixture.broker, wmsWrite,
+                                                      QStringLiteral("Permission denied")));
         c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
         c.save->click();
-        QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages[0].text.endsWith(QLatin1String("Permission denied")),
+                 qPrintable(prompts.messages[0].text));
         QCOMPARE(test::storedDocument(*fixture.broker, QStringLiteral("fidaware-config.xml")),
                  before);
     }

@@ -46,6 +46,15 @@ QDomElement storedSection(const test::DevBroker& broker, const QString& tag)
         .firstChildElement(tag);
 }
 
+// The widget that Tab moves to from this one.
+QWidget* nextOnTab(QWidget* widget)
+{
+    QWidget* next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
 QStringList names(const frmERPParams& window)
 {
     QStringList list;
@@ -103,6 +112,11 @@ private Q_SLOTS:
             QCOMPARE(box->font().family(), QStringLiteral("Arial"));
             QVERIFY(box->font().bold());
         }
+        // Tab runs down the rows in their order, then to Save.
+        for (int i = 0; i + 1 < rows.size(); ++i)
+            QCOMPARE(nextOnTab(window->rowBoxes()[i]), window->rowBoxes()[i + 1]);
+        QCOMPARE(nextOnTab(window->rowBoxes().last()),
+                 window->findChild<QPushButton*>(QStringLiteral("cmdSave")));
         QCOMPARE(window->rowBoxes()[0]->text(), key.toLower() == u"eposbanktrans"
                                                     ? QStringLiteral("eposbanktrans")
                                                     : QStringLiteral("alcoa"));

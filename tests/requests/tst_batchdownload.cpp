@@ -300,6 +300,28 @@ private Q_SLOTS:
             QCOMPARE(form.box(QLatin1String(name))->text(), QString());
     }
 
+    // Every default value is seen whole, from its beginning, in its box.
+    void defaultValuesAreShownWhole_data()
+    {
+        QTest::addColumn<QString>("frame");
+        for (const char* frame :
+             {"frGeneral", "frItems", "frInboundOutbound", "frMPS", "frPlanningData"})
+            QTest::newRow(frame) << frame;
+    }
+    void defaultValuesAreShownWhole()
+    {
+        QFETCH(QString, frame);
+        frmBatchDownload& form = open(frame, 2, QStringLiteral("fidaware"));
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        click(form, buttonsOf(frame).defaults);
+        for (QLineEdit* box : form.findChild<QGroupBox*>(frame)->findChildren<QLineEdit*>()) {
+            QCOMPARE(box->cursorPosition(), 0);
+            // The frame and the inner margin take a few pixels on either side of the text.
+            QVERIFY2(box->fontMetrics().horizontalAdvance(box->text()) + 8 <= box->width(),
+                     qPrintable(box->objectName()));
+        }
+    }
+
     void aFailedStartShowsTheBrokersTextsThenTheFailure()
     {
         test::ScriptedPrompter prompts;

@@ -4,6 +4,7 @@
 #include "config/ConfigDocument.h"
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
+#include "config/gui/Guarded.h"
 #include "shell/ApplicationState.h"
 #include "shell/Failure.h"
 #include "shell/Prompter.h"
@@ -52,6 +53,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     return label;
+}
+
+// A labelled line of a frame: the label right-aligned before its field.
+void addRow(QGridLayout* grid, int row, QLabel* label, QWidget* field)
+{
+    grid->addWidget(label, row, 0, Qt::AlignRight);
+    grid->addWidget(field, row, 1);
 }
 
 // Shows a value from the document from its beginning.
@@ -141,8 +149,7 @@ void frmConfig::buildControls()
     txtTimeOut = makeBox(Frame1, "txtTimeOut");
     auto* grid = new QGridLayout(Frame1);
     const auto row = [grid](int r, QLabel* label, QWidget* field) {
-        grid->addWidget(label, r, 0, Qt::AlignRight);
-        grid->addWidget(field, r, 1);
+        addRow(grid, r, label, field);
     };
     row(0, makeLabel(Frame1, "lblObjectName", QStringLiteral("Object Name")), cmbObjectName);
     row(1, makeLabel(Frame1, "lblMethodName", QStringLiteral("Method Name")), cmbMethodName);
@@ -168,8 +175,7 @@ void frmConfig::buildControls()
     txtEdiBusComp = makeBox(frameEDI, "txtEdiBusComp");
     auto* ediGrid = new QGridLayout(frameEDI);
     const auto ediRow = [ediGrid](int r, QLabel* label, QWidget* field) {
-        ediGrid->addWidget(label, r, 0, Qt::AlignRight);
-        ediGrid->addWidget(field, r, 1);
+        addRow(ediGrid, r, label, field);
     };
     ediRow(0, makeLabel(frameEDI, "lblEdiFileName", QStringLiteral("FileName")), txtEdiFileName);
     ediRow(1, makeLabel(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")), txtEdiSeperator);
@@ -216,17 +222,6 @@ void frmConfig::buildControls()
     connect(txtEdiFileName, &QLineEdit::textChanged, this, &frmConfig::txtEdiFileName_Change);
     connect(txtEdiLogFile, &QLineEdit::textChanged, this, &frmConfig::txtEdiLogFile_Change);
     connect(txtEdiSeperator, &QLineEdit::textChanged, this, &frmConfig::txtEdiSeperator_Change);
-}
-
-template <typename Body> void frmConfig::guarded(Body body)
-{
-    try {
-        body();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
 }
 
 bool frmConfig::isProduktGuiden() const

@@ -64,8 +64,6 @@ private:
     void loadMethods();
     void showObjectMethod();
     void showEdiSection();
-    // Runs a handler; a failure it does not expect is shown by its description.
-    template <typename Body> void guarded(Body body);
     void enableSave();
     bool isProduktGuiden() const;
 

@@ -6,6 +6,7 @@
 #include "config/ErpLayout.h"
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
+#include "config/gui/Guarded.h"
 #include "shell/Failure.h"
 #include "shell/Prompter.h"
 #include "shell/gui/ChildWindows.h"
@@ -103,17 +104,6 @@ void frmERPParams::Form_Load()
     removeRows();
 }
 
-template <typename Body> void frmERPParams::guarded(Body body)
-{
-    try {
-        body();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
-}
-
 void frmERPParams::removeRows()
 {
     qDeleteAll(txtParams);
@@ -163,6 +153,9 @@ void frmERPParams::getFormControls()
             box->setFont(rowFont());
             box->setEnabled(rows[i].name != config::interfaceNameRow);
             box->setCursorPosition(0);
+            // The box is narrow for a long value; its tool tip shows it whole.
+            box->setToolTip(rows[i].value);
+            connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
             txtParams.append(box);
         }
 
@@ -187,6 +180,22 @@ void frmERPParams::getFormControls()
                              toPixels(config::erpBoxWidth), toPixels(config::erpBoxHeight));
             box->show();
         }
+        // The rows come after the buttons were made: Tab runs down the rows, then to the buttons.
+        QWidget* previous = nullptr;
+        for (QLineEdit* box : txtParams) {
+            if (previous)
+                setTabOrder(previous, box);
+            previous = box;
+        }
+        if (previous) {
+            setTabOrder(previous, cmdSave);
+            setTabOrder(cmdSave, cmdExit);
+        }
+        for (QLineEdit* box : txtParams)
+            if (box->isEnabled()) {
+                box->setFocus();
+                break;
+            }
     });
 }
 

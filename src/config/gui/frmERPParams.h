@@ -40,7 +40,6 @@ public:
 
 private:
     void removeRows();
-    template <typename Body> void guarded(Body body);
 
     QFrame* frParams;
     QScrollArea* m_scroll;

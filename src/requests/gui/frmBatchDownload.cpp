@@ -93,6 +93,10 @@ QGroupBox* frmBatchDownload::buildFrame(const FrameSpec& spec)
         edit->setObjectName(boxSpec.name);
         if (boxSpec.maxLength > 0)
             edit->setMaxLength(boxSpec.maxLength);
+        // Wide enough to show the longest value the box takes: its limit, or a date and time.
+        const int shownChars = boxSpec.maxLength > 0 ? boxSpec.maxLength : 22;
+        edit->setMinimumWidth(
+            edit->fontMetrics().horizontalAdvance(QString(shownChars, QLatin1Char('z'))) + 16);
         if (!boxSpec.toolTip.isEmpty())
             edit->setToolTip(boxSpec.toolTip);
         label->setBuddy(edit);
@@ -123,6 +127,9 @@ frmBatchDownload* frmBatchDownload::open(const Mode& mode)
         delete form;
         return nullptr;
     }
+    // The operator starts typing in the first box of the shown frame.
+    if (const FrameSpec* frame = requests::batchFrame(mode.frame))
+        form->m_boxes.value(frame->boxes.first().name)->setFocus();
     return form;
 }
 
@@ -159,8 +166,11 @@ void frmBatchDownload::clearFrame(const QString& frameName)
 void frmBatchDownload::defaultFrame(const QString& frameName)
 {
     const requests::DefaultContext context{gIindex, appState().interfaceName, Clock::today()};
-    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes)
-        m_boxes.value(spec.name)->setText(requests::defaultValueOf(spec, context));
+    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes) {
+        QLineEdit* box = m_boxes.value(spec.name);
+        box->setText(requests::defaultValueOf(spec, context));
+        box->setCursorPosition(0); // a value longer than the box shows its beginning
+    }
 }
 
 void frmBatchDownload::postBatch(const QString& frameName)

@@ -1,5 +1,5 @@
 // The ERP parameters editor and the broker configuration editor. Each handler first closes the
-// active child; frmERPParams and frmConfig are wired into these bodies as they land.
+// active child.
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
 #include "shell/ApplicationState.h"
@@ -9,64 +9,53 @@
 
 namespace kestro::gui {
 
+namespace {
+// The window shows itself as a child when loaded, and unloads itself without a parameter file.
+void openErpParameters(const QString& header, const QString& key)
+{
+    const QPointer<frmERPParams> window = frmERPParams::load();
+    window->lblHeader->setText(header);
+    window->strLInterface = key;
+    window->getFormControls();
+}
+} // namespace
+
 void mdiBoiList::mnuErpParamResax_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Resax"));
-    window->strLInterface = QStringLiteral("resax");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Resax"), QStringLiteral("resax"));
 }
 
 void mdiBoiList::mnuErpParamLon_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Lon"));
-    window->strLInterface = QStringLiteral("lon");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Lon"), QStringLiteral("lon"));
 }
 
 void mdiBoiList::mnuEParamJV_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for EPOS Journal vouchers"));
-    window->strLInterface = QStringLiteral("EPOSJournalVoucher");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for EPOS Journal vouchers"),
+                      QStringLiteral("EPOSJournalVoucher"));
 }
 
 void mdiBoiList::mnuEParamBT_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for EPOS Bank Transactions"));
-    window->strLInterface = QStringLiteral("EPOSBankTrans");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for EPOS Bank Transactions"),
+                      QStringLiteral("EPOSBankTrans"));
 }
 
 void mdiBoiList::mnuTwinERPParams_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Twin"));
-    window->strLInterface = QStringLiteral("twin");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Twin"), QStringLiteral("twin"));
 }
 
 void mdiBoiList::mnuAlcoaERPParams_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Alcoa"));
-    window->strLInterface = QStringLiteral("alcoa");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Alcoa"), QStringLiteral("alcoa"));
 }
 
 void mdiBoiList::mnuWMSBrokerConfig_Click()
