@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 using namespace kestro;
@@ -490,6 +491,7 @@ void tst_eventviewer::columnsFitTheirTexts()
         for (int i = 0; i < list->columnCount(); ++i)
             sum += list->columnWidth(i);
         QCOMPARE(sum, list->viewport()->width());
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
         const QFontMetrics metrics(list->font());
         const QTreeWidgetItem* row = list->topLevelItem(0);
         QCOMPARE(row->text(3), QStringLiteral("In Process"));
@@ -601,6 +603,8 @@ void tst_eventviewer::menuOpensTheViewerAsAChild()
     const QRect area = window.mdiArea()->viewport()->rect();
     QVERIFY(area.contains(child->geometry()));
     QVERIFY(child->height() > area.height() * 3 / 4);
+    QCoreApplication::processEvents();
+    QCOMPARE(viewer->eventList()->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
     // Opening it again replaces the open viewer.
     window.entry("mnuEvenView")->trigger();

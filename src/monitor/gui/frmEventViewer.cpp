@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
+#include <numeric>
 
 namespace kestro::gui {
 
@@ -323,26 +324,30 @@ void frmEventViewer::setColumns()
 
 void frmEventViewer::sizeColumns()
 {
-    // w is a tenth of the list's width. No column is cut below its header, the Date below a
-    // date and time, the Status below "In Process": what they lack comes out of the others.
+    // w is a tenth of the list's width. No column is cut below a date and time in the Date, "In
+    // Process" in the Status, a long id in the Id, nor below its header while the list is wide
+    // enough for all headers: what they lack comes out of the others.
     static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
                                                                     1.5,  1.5,  2.0, 1.5};
     const QFontMetrics headerFont(lstEvtViewer->header()->font());
     const QFontMetrics cellFont(lstEvtViewer->font());
-    constexpr int kPadding = 14; // the cell's margins
+    constexpr int kPadding = 12; // the cell's margins
     std::array<int, monitor::kEventColumnCount> least{};
+    least[0] = lstEvtViewer->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+               cellFont.horizontalAdvance(QStringLiteral("000000")) + kPadding;
+    least[2] = cellFont.horizontalAdvance(monitor::generalDateTime(
+                   QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
+               kPadding;
+    least[3] = cellFont.horizontalAdvance(QStringLiteral("In Process")) + kPadding;
+    std::array<int, monitor::kEventColumnCount> withHeaders = least;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
-        least[i] = headerFont.horizontalAdvance(lstEvtViewer->headerItem()->text(i)) + kPadding;
-    const int checkBox = lstEvtViewer->style()->pixelMetric(QStyle::PM_IndicatorWidth);
-    least[0] = qMax(least[0], checkBox + cellFont.horizontalAdvance(QStringLiteral("000000")) +
-                                  kPadding);
-    least[2] = qMax(least[2], cellFont.horizontalAdvance(monitor::generalDateTime(
-                                  QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
-                                  kPadding);
-    least[3] = qMax(least[3], cellFont.horizontalAdvance(QStringLiteral("In Process")) + kPadding);
+        withHeaders[i] = qMax(least[i], headerFont.horizontalAdvance(
+                                            lstEvtViewer->headerItem()->text(i)) + kPadding);
 
     const int listWidth = lstEvtViewer->viewport()->width();
-    const auto widths = shareOut(listWidth, kShares, least);
+    const bool headersFit =
+        std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
+    const auto widths = shareOut(listWidth, kShares, headersFit ? withHeaders : least);
     m_sizingColumns = true;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
         lstEvtViewer->setColumnWidth(i, widths[i]);
