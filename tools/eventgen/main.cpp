@@ -6,7 +6,7 @@
 // CONNECTION is "sqlite:PATH" (the file is created when missing) or an ODBC connection string.
 // The tables are created when missing. N rows of each chosen kind are written in one
 // transaction through one prepared insert; their dates spread over the D days up to the end day
-// and rise with the record number.
+// (without --end: the D days up to now) and rise with the record number.
 
 #include "monitor/EventConnection.h"
 #include "monitor/EventSchema.h"
@@ -21,6 +21,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <optional>
 
 using namespace kestro;
 using namespace kestro::monitor;
@@ -34,7 +35,7 @@ struct Options {
                       QStringLiteral("downloads")};
     bool xml = false;
     int days = 30;
-    QDate end = QDate::currentDate();
+    std::optional<QDate> end; // none: up to now
     quint32 seed = 4711;
 };
 
@@ -42,7 +43,9 @@ class Generator {
 public:
     Generator(const Options& options, Dialect dialect)
         : m_options(options), m_dialect(dialect), m_random(options.seed),
-          m_start(QDateTime(options.end.addDays(1 - options.days), QTime(0, 0)))
+          m_start(options.end
+                      ? QDateTime(options.end->addDays(1 - options.days), QTime(0, 0))
+                      : QDateTime::currentDateTime().addSecs(-qint64(options.days) * 86400))
     {
     }
 
@@ -285,7 +288,7 @@ Options parse(QCoreApplication& app)
         throw Failure(QStringLiteral("--days wants a number above 0"));
     if (parser.isSet(end)) {
         options.end = QDate::fromString(parser.value(end), Qt::ISODate);
-        if (!options.end.isValid())
+        if (!options.end->isValid())
             throw Failure(QStringLiteral("--end wants a date yyyy-MM-dd"));
     }
     options.seed = parser.value(seed).toUInt(&ok);
