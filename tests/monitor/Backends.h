@@ -17,6 +17,14 @@ inline const QStringList& backendNames()
     return names;
 }
 
+// A data column "backend" with one row for each backend.
+inline void addBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& name : backendNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
 // The record ids from one number to another, counting up or down.
 inline QStringList idRange(int from, int to)
 {

@@ -9,7 +9,6 @@
 
 using namespace kestro;
 using namespace kestro::monitor;
-using kestro::test::backendNames;
 
 // kestro-eventgen fills both backends with records of every kind and status that the console
 // reads back.
@@ -30,12 +29,7 @@ class tst_eventgen : public QObject {
     }
 
 private Q_SLOTS:
-    void fills_data()
-    {
-        QTest::addColumn<QString>("backend");
-        for (const QString& name : backendNames())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    void fills_data() { test::addBackendRows(); }
     void fills();
 };
 

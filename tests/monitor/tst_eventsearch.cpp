@@ -14,7 +14,6 @@
 
 using namespace kestro;
 using namespace kestro::monitor;
-using kestro::test::backendNames;
 
 namespace {
 
@@ -326,9 +325,7 @@ void tst_eventsearch::dialogBuildsTheStatement()
 
 void tst_eventsearch::searchRuns_data()
 {
-    QTest::addColumn<QString>("backend");
-    for (const QString& name : backendNames())
-        QTest::newRow(qPrintable(name)) << name;
+    test::addBackendRows();
 }
 
 void tst_eventsearch::searchRuns()

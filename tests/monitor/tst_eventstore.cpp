@@ -11,7 +11,6 @@
 
 using namespace kestro;
 using namespace kestro::monitor;
-using kestro::test::backendNames;
 using kestro::test::idRange;
 
 namespace {
@@ -55,12 +54,7 @@ private Q_SLOTS:
     void badStatementFails();
 
 private:
-    static void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        for (const QString& name : backendNames())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    static void addBackends() { test::addBackendRows(); }
 };
 
 void tst_eventstore::defaultStatement_data()

@@ -99,12 +99,7 @@ class tst_eventviewer : public QObject {
         return viewer;
     }
 
-    static void addBackends()
-    {
-        QTest::addColumn<QString>("backend");
-        for (const QString& name : backendNames())
-            QTest::newRow(qPrintable(name)) << name;
-    }
+    static void addBackends() { test::addBackendRows(); }
 
 private Q_SLOTS:
     void init()
