@@ -109,14 +109,12 @@ struct KindNames {
 const KindNames& namesOf(RecordKind kind)
 {
     static const KindNames none;
-    static const KindNames eventLog{QStringLiteral("EVENT_LOG_TABLE"),
-                                    QStringLiteral("Event_id"), QStringLiteral("Event_date"),
-                                    kEventLogSelect};
+    static const KindNames eventLog{QStringLiteral("EVENT_LOG_TABLE"), QStringLiteral("Event_id"),
+                                    QStringLiteral("Event_date"), kEventLogSelect};
     static const KindNames upload{QStringLiteral("UPLOAD_TABLE"), QStringLiteral("Upload_Id"),
                                   QStringLiteral("Data_received"), kUploadSelect};
-    static const KindNames download{QStringLiteral("DOWNLOAD_TABLE"),
-                                    QStringLiteral("Download_Id"), QStringLiteral("Data_sent"),
-                                    kDownloadSelect};
+    static const KindNames download{QStringLiteral("DOWNLOAD_TABLE"), QStringLiteral("Download_Id"),
+                                    QStringLiteral("Data_sent"), kDownloadSelect};
     switch (kind) {
     case RecordKind::EventLog:
         return eventLog;

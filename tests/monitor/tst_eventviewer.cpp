@@ -446,7 +446,8 @@ void tst_eventviewer::messagesShowTheNormalPointer()
     auto empty = openViewer("twin", db.connectionString());
     auto broken = openViewer("twin", "sqlite:/nonexistent/events.db");
     QCOMPARE(prompts.shown.size(), 2);
-    QCOMPARE(prompts.shown[0], std::make_pair(QStringLiteral("No records found!"), Qt::ArrowCursor));
+    QCOMPARE(prompts.shown[0],
+             std::make_pair(QStringLiteral("No records found!"), Qt::ArrowCursor));
     QVERIFY(prompts.shown[1].first.startsWith("Error occured "));
     QCOMPARE(prompts.shown[1].second, Qt::ArrowCursor);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -457,7 +458,8 @@ void tst_eventviewer::rowsStayOnOneLine()
 {
     test::EventDb db;
     QVERIFY2(db.isReady(), qPrintable(db.errorText()));
-    const QString document = "<?xml version=\"1.0\"?>\n<Receipts>\n    <Order>1</Order>\n</Receipts>\n";
+    const QString document =
+        "<?xml version=\"1.0\"?>\n<Receipts>\n    <Order>1</Order>\n</Receipts>\n";
     db.fillEvents(1, 2, "LON", kToday);
     db.exec("update EVENT_LOG_TABLE set Key_information = ? where Event_id = 2", {document});
     auto viewer = openViewer("lon", db.connectionString());

@@ -43,9 +43,8 @@ class Generator {
 public:
     Generator(const Options& options, Dialect dialect)
         : m_options(options), m_dialect(dialect), m_random(options.seed),
-          m_start(options.end
-                      ? QDateTime(options.end->addDays(1 - options.days), QTime(0, 0))
-                      : QDateTime::currentDateTime().addSecs(-qint64(options.days) * 86400))
+          m_start(options.end ? QDateTime(options.end->addDays(1 - options.days), QTime(0, 0))
+                              : QDateTime::currentDateTime().addSecs(-qint64(options.days) * 86400))
     {
     }
 

@@ -10,7 +10,6 @@
 #include "shell/gui/CenterChildForm.h"
 #include "shell/gui/Modal.h"
 
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -328,25 +327,24 @@ void frmEventViewer::sizeColumns()
     // Process" in the Status, a long id in the Id, nor below its header while the list is wide
     // enough for all headers: what they lack comes out of the others.
     static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
-                                                                    1.5,  1.5,  2.0, 1.5};
+                                                                   1.5,  1.5,  2.0, 1.5};
     const QFontMetrics headerFont(lstEvtViewer->header()->font());
     const QFontMetrics cellFont(lstEvtViewer->font());
     constexpr int kPadding = 12; // the cell's margins
     std::array<int, monitor::kEventColumnCount> least{};
     least[0] = lstEvtViewer->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
                cellFont.horizontalAdvance(QStringLiteral("000000")) + kPadding;
-    least[2] = cellFont.horizontalAdvance(monitor::generalDateTime(
-                   QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
+    least[2] = cellFont.horizontalAdvance(
+                   monitor::generalDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
                kPadding;
     least[3] = cellFont.horizontalAdvance(QStringLiteral("In Process")) + kPadding;
     std::array<int, monitor::kEventColumnCount> withHeaders = least;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
-        withHeaders[i] = qMax(least[i], headerFont.horizontalAdvance(
-                                            lstEvtViewer->headerItem()->text(i)) + kPadding);
+        withHeaders[i] = qMax(
+            least[i], headerFont.horizontalAdvance(lstEvtViewer->headerItem()->text(i)) + kPadding);
 
     const int listWidth = lstEvtViewer->viewport()->width();
-    const bool headersFit =
-        std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
+    const bool headersFit = std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
     const auto widths = shareOut(listWidth, kShares, headersFit ? withHeaders : least);
     m_sizingColumns = true;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
@@ -414,7 +412,7 @@ void frmEventViewer::loadEvents(const QString& order)
     } catch (const std::exception& e) {
         const auto* failure = dynamic_cast<const Failure*>(&e);
         tell(QStringLiteral("Error occured ") +
-                    (failure ? failure->description() : QString::fromUtf8(e.what())));
+             (failure ? failure->description() : QString::fromUtf8(e.what())));
         return;
     }
     fillEventPage();
