@@ -90,6 +90,7 @@ private Q_SLOTS:
     void cancelEndsTheProgramAndCloseBoxDoesNot();
     void changePasswordButtonFollowsTheUserId();
     void tabOrder();
+    void tabStaysInTheChangePanel();
     void changePanelShowsAndHides();
     void passwordChangeRules_data();
     void passwordChangeRules();
@@ -164,9 +165,12 @@ void tst_frmLogin::opensWithTheLocationsInterfaces()
     QVERIFY(!dialog.OK);
     QCOMPARE(box(dialog, "txtUid")->maxLength(), 50);
     QCOMPARE(box(dialog, "txtPwd")->maxLength(), 50);
-    QCOMPARE(box(dialog, "txtPwd")->echoMode(), QLineEdit::Password);
-    for (const char* name : {"txtOldPwd", "txtNewPwd", "txtConfirmPwd"})
-        QCOMPARE(box(dialog, name)->echoMode(), QLineEdit::Password);
+    // Each character of a password shows as "*".
+    for (const char* name : {"txtPwd", "txtOldPwd", "txtNewPwd", "txtConfirmPwd"}) {
+        box(dialog, name)->setText("pw1");
+        QCOMPARE(box(dialog, name)->displayText(), QStringLiteral("***"));
+        box(dialog, name)->clear();
+    }
     QCOMPARE(m_ends, 0);
     QVERIFY(m_prompter->messages.isEmpty());
 }
@@ -412,6 +416,25 @@ void tst_frmLogin::tabOrder()
                                  "cmdChangePwd"}));
 }
 
+void tst_frmLogin::tabStaysInTheChangePanel()
+{
+    QStringList order;
+    runLogin([&](frmLogin& d) {
+        box(d, "txtUid")->setText("bob");
+        button(d, "cmdChangePwd")->click();
+        for (int i = 0; i < 6; ++i) {
+            order.append(QApplication::focusWidget()->objectName());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        button(d, "cmdPwdCancel")->click();
+        // The login fields take Tab again once the panel is gone.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(look().focus, QStringLiteral("cmbInterface"));
+    });
+    QCOMPARE(order, (QStringList{"txtOldPwd", "txtNewPwd", "txtConfirmPwd", "cmdChange",
+                                 "cmdPwdCancel", "txtOldPwd"}));
+}
+
 void tst_frmLogin::changePanelShowsAndHides()
 {
     runLogin([&](frmLogin& d) {
@@ -426,6 +449,8 @@ void tst_frmLogin::changePanelShowsAndHides()
         QVERIFY(!panel->isVisible());
         QCOMPARE(box(d, "txtOldPwd")->text(), QStringLiteral("a"));
         QCOMPARE(box(d, "txtNewPwd")->text(), QStringLiteral("b"));
+        // Back in the login fields, where the new password is typed.
+        QCOMPARE(look().focus, QStringLiteral("txtPwd"));
     });
     QVERIFY(m_prompter->messages.isEmpty());
 }

@@ -171,9 +171,9 @@ void tst_frmUsers::answerPassword(std::optional<QString> password)
         QCOMPARE(d.windowTitle(), QStringLiteral("Password"));
         auto* box = child<QLineEdit>(d, "txtPwd");
         QCOMPARE(box->maxLength(), 9);
-        QCOMPARE(box->echoMode(), QLineEdit::Password);
         if (password) {
             box->setText(*password);
+            QCOMPARE(box->displayText(), QString(password->size(), QLatin1Char('*')));
             child<QPushButton>(d, "cmdSet")->click();
         } else {
             d.close();

@@ -2,11 +2,11 @@
 
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
-#include "access/gui/Controls.h"
 #include "access/gui/frmInputPwd.h"
 #include "shell/ApplicationState.h"
 #include "shell/Prompter.h"
 #include "shell/gui/CenterChildForm.h"
+#include "shell/gui/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
