@@ -1,3 +1,5 @@
+#include "FindControl.h"
+
 #include "access/PasswordHasher.h"
 #include "access/gui/ProgramExit.h"
 #include "access/gui/frmLogin.h"
@@ -23,18 +25,11 @@ using kestro::MessageButtons;
 using kestro::MessageIcon;
 using kestro::access::PasswordHasher;
 using kestro::gui::frmLogin;
+using kestro::test::child;
 using kestro::test::ScriptedPrompter;
 using kestro::test::TempUserDb;
 
 namespace {
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
 QLineEdit* box(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
 QPushButton* button(QWidget& w, const char* name) { return child<QPushButton>(w, name); }
 
@@ -90,7 +85,6 @@ private Q_SLOTS:
     void cancelEndsTheProgramAndCloseBoxDoesNot();
     void changePasswordButtonFollowsTheUserId();
     void tabOrder();
-    void tabStaysInTheChangePanel();
     void changePanelShowsAndHides();
     void passwordChangeRules_data();
     void passwordChangeRules();
@@ -401,37 +395,30 @@ void tst_frmLogin::changePasswordButtonFollowsTheUserId()
     QVERIFY(!change->isEnabled());
 }
 
+// Tab runs through the login fields, and only through the panel's own while it covers them.
 void tst_frmLogin::tabOrder()
 {
-    QStringList order;
+    QStringList login;
+    QStringList panel;
     runLogin([&](frmLogin& d) {
+        const auto tabThrough = [](QStringList& order) {
+            for (int i = 0; i < 6; ++i) {
+                order.append(QApplication::focusWidget()->objectName());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+        };
         box(d, "txtUid")->setText("bob");
         box(d, "txtUid")->setFocus();
-        for (int i = 0; i < 6; ++i) {
-            order.append(QApplication::focusWidget()->objectName());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
-    });
-    QCOMPARE(order, (QStringList{"txtUid", "txtPwd", "cmbInterface", "cmdDone", "cmdCancel",
-                                 "cmdChangePwd"}));
-}
-
-void tst_frmLogin::tabStaysInTheChangePanel()
-{
-    QStringList order;
-    runLogin([&](frmLogin& d) {
-        box(d, "txtUid")->setText("bob");
+        tabThrough(login);
         button(d, "cmdChangePwd")->click();
-        for (int i = 0; i < 6; ++i) {
-            order.append(QApplication::focusWidget()->objectName());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
+        tabThrough(panel);
         button(d, "cmdPwdCancel")->click();
-        // The login fields take Tab again once the panel is gone.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(look().focus, QStringLiteral("cmbInterface"));
     });
-    QCOMPARE(order, (QStringList{"txtOldPwd", "txtNewPwd", "txtConfirmPwd", "cmdChange",
+    QCOMPARE(login, (QStringList{"txtUid", "txtPwd", "cmbInterface", "cmdDone", "cmdCancel",
+                                 "cmdChangePwd"}));
+    QCOMPARE(panel, (QStringList{"txtOldPwd", "txtNewPwd", "txtConfirmPwd", "cmdChange",
                                  "cmdPwdCancel", "txtOldPwd"}));
 }
 

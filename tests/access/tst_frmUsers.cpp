@@ -1,3 +1,5 @@
+#include "FindControl.h"
+
 #include "access/PasswordHasher.h"
 #include "access/gui/frmUsers.h"
 #include "shell/ApplicationState.h"
@@ -20,19 +22,10 @@ using kestro::MessageButtons;
 using kestro::MessageIcon;
 using kestro::access::PasswordHasher;
 using kestro::gui::frmUsers;
+using kestro::test::child;
 using kestro::test::ScriptedPrompter;
 using kestro::test::TempUserDb;
 using Mark = frmUsers::Mark;
-
-namespace {
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-} // namespace
 
 class tst_frmUsers : public QObject {
     Q_OBJECT
