@@ -9,64 +9,52 @@
 
 namespace kestro::gui {
 
+namespace {
+// Loads the editor, which shows itself as a child window when loaded and unloads itself
+// without a parameter file, then gives it its header and key and has it read its parameters.
+void openErpParameters(const QString& header, const QString& interfaceKey)
+{
+    const QPointer<frmERPParams> window = frmERPParams::load();
+    window->lblHeader->setText(header);
+    window->strLInterface = interfaceKey;
+    window->getFormControls();
+}
+} // namespace
+
 void mdiBoiList::mnuErpParamResax_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Resax"));
-    window->strLInterface = QStringLiteral("resax");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Resax"), QStringLiteral("resax"));
 }
 
 void mdiBoiList::mnuErpParamLon_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Lon"));
-    window->strLInterface = QStringLiteral("lon");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Lon"), QStringLiteral("lon"));
 }
 
 void mdiBoiList::mnuEParamJV_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for EPOS Journal vouchers"));
-    window->strLInterface = QStringLiteral("EPOSJournalVoucher");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for EPOS Journal vouchers"), QStringLiteral("EPOSJournalVoucher"));
 }
 
 void mdiBoiList::mnuEParamBT_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for EPOS Bank Transactions"));
-    window->strLInterface = QStringLiteral("EPOSBankTrans");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for EPOS Bank Transactions"), QStringLiteral("EPOSBankTrans"));
 }
 
 void mdiBoiList::mnuTwinERPParams_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Twin"));
-    window->strLInterface = QStringLiteral("twin");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Twin"), QStringLiteral("twin"));
 }
 
 void mdiBoiList::mnuAlcoaERPParams_Click()
 {
     closeActiveChild();
-    // The window shows itself as a child when loaded, and unloads itself without a parameter file.
-    const QPointer<frmERPParams> window = frmERPParams::load();
-    window->lblHeader->setText(QStringLiteral("ERP Parameters for Alcoa"));
-    window->strLInterface = QStringLiteral("alcoa");
-    window->getFormControls();
+    openErpParameters(QStringLiteral("ERP Parameters for Alcoa"), QStringLiteral("alcoa"));
 }
 
 void mdiBoiList::mnuWMSBrokerConfig_Click()
