@@ -89,6 +89,9 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
         QVERIFY(window.isVisible());
         QVERIFY(!window.blnSetParms);
+        // The empty box gets the focus, its blanks selected so that typing replaces them.
+        QCOMPARE(window.focusWidget(), box(window, "txtPort"));
+        QCOMPARE(box(window, "txtPort")->selectedText(), QStringLiteral("   "));
         // What was typed is already taken, trimmed.
         QCOMPARE(appState().brokerUserId, QStringLiteral("SU"));
         QCOMPARE(appState().brokerServer, QStringLiteral("host"));

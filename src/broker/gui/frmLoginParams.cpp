@@ -71,12 +71,17 @@ void frmLoginParams::Form_Load()
                          ? broker::defaultBrokerPort(state.location, state.interfaceName)
                          : state.brokerPort);
     // The cursor starts in the first box still to be filled in (mostly the password).
+    if (QLineEdit* box = firstEmptyBox())
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* frmLoginParams::firstEmptyBox() const
+{
     for (QLineEdit* box : {txtUid, txtPwd, txtServer, txtPort}) {
-        if (box->text().isEmpty()) {
-            box->setFocus(Qt::OtherFocusReason);
-            break;
-        }
+        if (box->text().trimmed().isEmpty())
+            return box;
     }
+    return nullptr;
 }
 
 void frmLoginParams::cmdDone_Click()
@@ -88,6 +93,8 @@ void frmLoginParams::cmdDone_Click()
     state.brokerPort = txtPort->text().trimmed();
     if (!state.brokerParametersComplete()) {
         showMessage(QStringLiteral("Please enter all parameters."));
+        if (QLineEdit* box = firstEmptyBox())
+            focusAndSelect(box);
         return;
     }
     blnSetParms = true;
