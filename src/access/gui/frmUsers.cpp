@@ -185,6 +185,8 @@ void frmUsers::cmbUsers_Click()
                 }
             }
         }
+        // "Select All" follows as it does after a tick, so that a user related to every
+        // interface shows it ticked and one click on it unticks them all.
         syncSelectAll();
     } catch (const Failure& failure) {
         showMessage(failure.description());
