@@ -3,7 +3,8 @@
 #
 #   DEMO_DIR/CRVDB.db     user database with demo operators (random passwords), their rights at
 #                         this build's location and 127.0.0.1 / BROKER_PORT as broker defaults
-#   DEMO_DIR/broker/      dev broker state folder, seeded here (its logon is made at seeding)
+#   DEMO_DIR/broker/      dev broker state folder, seeded here (its logon is made at seeding),
+#                         with events.db, the event database its configuration names
 #   DEMO_DIR/kestro.ini   installation settings naming the user database
 #   DEMO_DIR/USERS        the demo user ids and their interfaces (no passwords)
 #
@@ -27,8 +28,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KESTRO_BUILD_DIR:-$root/build}
 userdb=$build/tools/userdb/kestro-userdb
 devbroker=$build/tools/devbroker/kestro-devbroker
+eventgen=$build/tools/eventgen/kestro-eventgen
 console_dir=$build/src
-for tool in "$userdb" "$devbroker"; do
+for tool in "$userdb" "$devbroker" "$eventgen"; do
   [[ -x $tool ]] || { echo "$0: $tool is missing: build the project first (scripts/build.sh)" >&2; exit 1; }
 done
 mkdir -p "$1"
@@ -128,6 +130,12 @@ if [[ ! -f $broker_state/logon ]]; then
   [[ -f $broker_state/logon ]] || { echo "$0: the dev broker did not seed $broker_state:" >&2; cat "$work/broker.out" >&2; exit 1; }
 fi
 broker_logon=$(head -n 1 "$broker_state/logon")
+
+# The event database the seeded configuration names (DSN sqlite:DIR/broker/events.db): a few
+# hundred sample records of every kind over the last week; the broker adds more as it works.
+if [[ ! -f $broker_state/events.db ]]; then
+  "$eventgen" --rows 100 --xml --days 7 "sqlite:$broker_state/events.db" >/dev/null
+fi
 
 new_password() { /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(9))'; }
 

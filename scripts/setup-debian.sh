@@ -10,7 +10,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc odbc-postgresql
   sqlite3
   postgresql
-  python3 python3-aiosmtpd time
+  python3 python3-aiosmtpd time bc
   xvfb xauth
   fonts-dejavu-core
 )

@@ -44,7 +44,10 @@ RecordKind listKind(const QString& selectedInterface)
     return RecordKind::None;
 }
 
-RecordKind actionKind(const QString& selectedInterface) { return listKind(selectedInterface); }
+RecordKind actionKind(const QString& selectedInterface)
+{
+    return listKind(selectedInterface);
+}
 
 RecordKind searchKind(const QString& selectedInterface)
 {

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-
 #include <atomic>
 
 namespace kestro::monitor {
@@ -30,9 +29,15 @@ bool isSqliteConnectionString(const QString& connectionString)
 
 EventConnection::EventConnection() : m_name(nextConnectionName()) {}
 
-EventConnection::~EventConnection() { close(); }
+EventConnection::~EventConnection()
+{
+    close();
+}
 
-QSqlDatabase EventConnection::database() const { return QSqlDatabase::database(m_name, false); }
+QSqlDatabase EventConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
 
 bool EventConnection::isOpen() const
 {
@@ -65,7 +70,7 @@ void EventConnection::open(const QString& connectionString)
     if (!isSqliteConnectionString(connectionString)) {
         // The ODBC driver tells which server it reached (from SQL_DBMS_NAME).
         m_dialect = db.driver()->dbmsType() == QSqlDriver::PostgreSQL ? Dialect::PostgreSQL
-                                                                       : Dialect::SqlServer;
+                                                                      : Dialect::SqlServer;
     }
 }
 

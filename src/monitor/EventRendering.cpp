@@ -23,10 +23,10 @@ std::array<QString, kEventColumnCount> columnsOf(RecordKind kind)
                 QStringLiteral("Data"),          QStringLiteral("Error_type"),
                 QStringLiteral("Error_code"),    QStringLiteral("Error_description")};
     case RecordKind::Download:
-        return {QStringLiteral("Download_Id"),  QStringLiteral("Object_name"),
-                QStringLiteral("Data_sent"),    QStringLiteral("Error_Status"),
-                QStringLiteral("Data"),         QStringLiteral("Error_type"),
-                QStringLiteral("Error_code"),   QStringLiteral("Error_description")};
+        return {QStringLiteral("Download_Id"), QStringLiteral("Object_name"),
+                QStringLiteral("Data_sent"),   QStringLiteral("Error_Status"),
+                QStringLiteral("Data"),        QStringLiteral("Error_type"),
+                QStringLiteral("Error_code"),  QStringLiteral("Error_description")};
     case RecordKind::None:
         break;
     }
@@ -42,7 +42,8 @@ RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kin
         // Column names are matched without regard to case.
         m_index[i] = record.indexOf(names[i]);
         if (m_index[i] < 0)
-            throw Failure(QStringLiteral("The column %1 is missing from the result.").arg(names[i]));
+            throw Failure(
+                QStringLiteral("The column %1 is missing from the result.").arg(names[i]));
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
-
 #include <array>
 
 namespace kestro::monitor {

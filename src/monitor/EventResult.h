@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QStringList>
-
 #include <functional>
 
 namespace kestro::monitor {
@@ -31,9 +30,19 @@ public:
     // The same, handing each row over as it is read: rows read before a failure stay handed over.
     void readPage(int number, const std::function<void(const QStringList&)>& addRow) const;
 
-    // The statements the result runs, for the record count and for one page.
+    // The statements the result runs, for the record count and for one page. A page in the
+    // second half of an ordered result is read from the end, in the reverse order, so that no
+    // page has to step over more than half of the records.
     Statement countStatement() const;
-    Statement pageStatement(int number) const;
+    struct PageQuery {
+        Statement statement;
+        bool reversed = false; // the rows come last first
+    };
+    PageQuery pageQuery(int number) const;
+    // The page statement of a result of recordCount records in a dialect.
+    static PageQuery buildPageQuery(Dialect dialect, const Statement& base, const QString& order,
+                                    RecordKind kind, int recordCount, int number);
+    Statement pageStatement(int number) const { return pageQuery(number).statement; }
 
 private:
     EventConnection* m_connection = nullptr;

@@ -20,22 +20,22 @@ QString canonicalView(const QString& view)
 
 // How an object narrows the records: the Object_Name condition and the Data patterns.
 struct ObjectRule {
-    const char* object;        // as listed, lower-cased
-    const char* condition;     // SQL on Object_Name (constants only)
-    const char* compareWord;   // nullptr: the criterion is not compared
-    const char* whenEqual;     // pattern, "K" for the key, "C" for the criterion
+    const char* object;      // as listed, lower-cased
+    const char* condition;   // SQL on Object_Name (constants only)
+    const char* compareWord; // nullptr: the criterion is not compared
+    const char* whenEqual;   // pattern, "K" for the key, "C" for the criterion
     const char* otherwise;
 };
 
 const ObjectRule kUploadRules[] = {
     {"maintain receipts", "Object_Name = 'Receipts'", "order origin", "%OrderOrigin>K%",
      "%Order%K%"},
-    {"update outbound advice", "Object_Name = 'OutboundAdvice'", "order origin",
-     "%OrderOrigin>K%", "%Order%K%"},
+    {"update outbound advice", "Object_Name = 'OutboundAdvice'", "order origin", "%OrderOrigin>K%",
+     "%Order%K%"},
     {"update report orders complete", "Object_Name = 'ReportOrdersComplete'", "order origin",
      "%OrderOrigin>K%", "%Order%K%"},
-    {"update materials to issue", "Object_Name = 'MaterialIssue'", nullptr,
-     "%ProductionOrder%K%", "%ProductionOrder%K%"},
+    {"update materials to issue", "Object_Name = 'MaterialIssue'", nullptr, "%ProductionOrder%K%",
+     "%ProductionOrder%K%"},
     {"create inventory adjustment orders", "Object_Name = 'InventoryAdjustment'", "order",
      "%Order>K%", "%Order%K%"},
     {"create hours accounting", "Object_Name = 'HoursAccounting'", "order", "%Order%K%",
@@ -63,8 +63,8 @@ const ObjectRule kFidawareDownloadRules[] = {
 
 const ObjectRule kEsconDownloadRules[] = {
     {"list items", "Object_Name = 'Q41zCRVwhwmdItems'", nullptr, "%C%K%", "%C%K%"},
-    {"list outbound orders", "Object_Name = 'Q41zCRVwhinhOutboundOrdersforESCON'",
-     "order origin", "%OrderOrigin>K%", "%Order%K%"},
+    {"list outbound orders", "Object_Name = 'Q41zCRVwhinhOutboundOrdersforESCON'", "order origin",
+     "%OrderOrigin>K%", "%Order%K%"},
     {"list production orders", "Object_Name = 'Q41zCRVtisfcProductionOrdersforESCON'", nullptr,
      "%ProductionOrder%K%", "%ProductionOrder%K%"},
 };
@@ -183,9 +183,8 @@ Statement buildSearchStatement(const SearchRequest& request)
     if (rule) {
         conditions << QString::fromLatin1(rule->condition);
         if (!request.criterion.isEmpty()) {
-            const bool equal =
-                rule->compareWord &&
-                request.criterion.trimmed().toLower() == QLatin1StringView(rule->compareWord);
+            const bool equal = rule->compareWord && request.criterion.trimmed().toLower() ==
+                                                        QLatin1StringView(rule->compareWord);
             conditions << QStringLiteral("Data like ?");
             values << pattern(equal ? rule->whenEqual : rule->otherwise, request.criterion,
                               request.key.trimmed());

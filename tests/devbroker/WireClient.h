@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
-
 #include <optional>
 
 namespace kestro::test {
@@ -27,7 +26,8 @@ public:
             return false;
         const QDeadlineTimer deadline(m_timeoutMs);
         while (m_socket.bytesToWrite() > 0)
-            if (deadline.hasExpired() || !m_socket.waitForBytesWritten(int(deadline.remainingTime())))
+            if (deadline.hasExpired() ||
+                !m_socket.waitForBytesWritten(int(deadline.remainingTime())))
                 return false;
         return true;
     }
@@ -103,7 +103,8 @@ public:
         if (!response)
             return QStringLiteral("<no answer>");
         if (!response->value(QStringLiteral("ok")).toBool())
-            return QStringLiteral("<error %1>").arg(response->value(QStringLiteral("code")).toInteger());
+            return QStringLiteral("<error %1>")
+                .arg(response->value(QStringLiteral("code")).toInteger());
         return response->value(QStringLiteral("answer")).toString();
     }
 

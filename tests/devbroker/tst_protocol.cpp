@@ -5,15 +5,14 @@
 #include "support/TestMain.h"
 
 #include <QtTest>
-
 #include <memory>
 #include <vector>
 
 using namespace kestro::test;
 
 namespace {
-const QString resaxStart =
-    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
+const QString resaxStart = QStringLiteral(
+    "\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
 constexpr qint64 refusedLogon = -2147352567;
 } // namespace
 
@@ -46,19 +45,39 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("code"); // 0: no response expected
         QTest::addColumn<bool>("closes");
 
-        QTest::newRow("malformed JSON") << QByteArray("{\"op\": \"logon\",\n") << false << qint64(-2147024809) << true;
-        QTest::newRow("array, not an object") << QByteArray("[1, 2]\n") << true << qint64(-2147024809) << true;
-        QTest::newRow("bare text") << QByteArray("hello broker\n") << true << qint64(-2147024809) << true;
+        QTest::newRow("malformed JSON")
+            << QByteArray("{\"op\": \"logon\",\n") << false << qint64(-2147024809) << true;
+        QTest::newRow("array, not an object")
+            << QByteArray("[1, 2]\n") << true << qint64(-2147024809) << true;
+        QTest::newRow("bare text")
+            << QByteArray("hello broker\n") << true << qint64(-2147024809) << true;
         QTest::newRow("empty line") << QByteArray("\n") << true << qint64(-2147024809) << true;
-        QTest::newRow("binary bytes") << QByteArray("\x00\xff\xfe{\n", 5) << true << qint64(-2147024809) << true;
-        QTest::newRow("unknown op") << QByteArray("{\"op\":\"shutdown\"}\n") << true << qint64(-2147352570) << false;
-        QTest::newRow("op not a text") << QByteArray("{\"op\":42}\n") << true << qint64(-2147024809) << false;
-        QTest::newRow("statement not a text") << QByteArray("{\"op\":\"runStatement\",\"statement\":1}\n") << true << qint64(-2147024809) << false;
-        QTest::newRow("invoke args not an array") << QByteArray("{\"op\":\"invoke\",\"path\":\"x\",\"method\":\"isActive\",\"args\":{}}\n") << true << qint64(-2147352571) << false;
-        QTest::newRow("unknown op before logon") << QByteArray("{\"op\":\"shutdown\"}\n") << false << refusedLogon << false;
-        QTest::newRow("statement before logon") << QByteArray("{\"op\":\"runStatement\",\"statement\":\"x\"}\n") << false << refusedLogon << false;
-        QTest::newRow("directory before logon") << QByteArray("{\"op\":\"getDirectory\"}\n") << false << refusedLogon << false;
-        QTest::newRow("disconnect mid-request") << QByteArray("{\"op\":\"runStatement\",\"state") << true << qint64(0) << true;
+        QTest::newRow("binary bytes")
+            << QByteArray("\x00\xff\xfe{\n", 5) << true << qint64(-2147024809) << true;
+        QTest::newRow("unknown op")
+            << QByteArray("{\"op\":\"shutdown\"}\n") << true << qint64(-2147352570) << false;
+        QTest::newRow("op not a text")
+            << QByteArray("{\"op\":42}\n") << true << qint64(-2147024809) << false;
+        QTest::newRow("statement not a text")
+            << QByteArray("{\"op\":\"runStatement\",\"statement\":1}\n") << true
+            << qint64(-2147024809) << false;
+        QTest::newRow("invoke args not an array")
+            << QByteArray(
+                   "{\"op\":\"invoke\",\"path\":\"x\",\"method\":\"isActive\",\"args\":{}}\n")
+            << true << qint64(-2147352571) << false;
+        QTest::newRow("unknown op before logon")
+            << QByteArray("{\"op\":\"shutdown\"}\n") << false << refusedLogon << false;
+        QTest::newRow("statement before logon")
+            << QByteArray("{\"op\":\"runStatement\",\"statement\":\"x\"}\n") << false
+            << refusedLogon << false;
+        QTest::newRow("directory before logon")
+            << QByteArray("{\"op\":\"getDirectory\"}\n") << false << refusedLogon << false;
+        QTest::newRow("disconnect mid-request")
+            << QByteArray("{\"op\":\"runStatement\",\"state") << true << qint64(0) << true;
+        QTest::newRow("disconnect before the answer")
+            << QByteArray("{\"op\":\"runStatement\",\"statement\":"
+                          "\"\\\\CRVFinance\\\\GlobalScripts\\\\readConfigFile.run(2)\"}\n")
+            << true << qint64(0) << true;
     }
 
     void badInput()
@@ -83,7 +102,8 @@ private Q_SLOTS:
                     QVERIFY(client.closedByServer());
                 else
                     QCOMPARE(client.answer(loggedOn ? resaxStart : QString()),
-                             loggedOn ? QStringLiteral("1") : QStringLiteral("<error %1>").arg(refusedLogon));
+                             loggedOn ? QStringLiteral("1")
+                                      : QStringLiteral("<error %1>").arg(refusedLogon));
             }
             // closes without a response: the client goes away mid-request here.
         }
@@ -114,7 +134,8 @@ private Q_SLOTS:
     {
         WireClient client(port(), 30'000);
         QVERIFY(client.logon(m_broker->user(), m_broker->password()));
-        const QString statement = QStringLiteral("\\CRVNowhere\\") + QString(60 * 1024 * 1024, QLatin1Char('y'));
+        const QString statement =
+            QStringLiteral("\\CRVNowhere\\") + QString(60 * 1024 * 1024, QLatin1Char('y'));
         QCOMPARE(client.answer(statement), QStringLiteral("0"));
         QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
     }

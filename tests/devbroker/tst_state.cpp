@@ -13,20 +13,20 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
-
 #include <memory>
 
 using namespace kestro::test;
 
 namespace {
 
-const QString resaxStart =
-    QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
-const QString hoursStart =
-    QStringLiteral("\\CRVWMS\\TransferObjects\\FWToVelk\\HoursAccounting\\Create\\pfHRACreate.start()");
+const QString resaxStart = QStringLiteral(
+    "\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
+const QString hoursStart = QStringLiteral(
+    "\\CRVWMS\\TransferObjects\\FWToVelk\\HoursAccounting\\Create\\pfHRACreate.start()");
 const QString itemsFolder = QStringLiteral("\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\");
 const QString itemsStart = itemsFolder + QStringLiteral("pfItemsList.start()");
-const QString esconItemsFolder = QStringLiteral("\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\");
+const QString esconItemsFolder =
+    QStringLiteral("\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\");
 constexpr qint64 syntaxErrorCode = -2146827286;
 
 QByteArray readFile(const QString& path)
@@ -38,7 +38,8 @@ QByteArray readFile(const QString& path)
 bool writeFile(const QString& path, const QByteArray& content)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
 }
 
 // A kestro-devbroker run of our own, for what the fixture does not show (its stdout).
@@ -50,7 +51,8 @@ struct OwnBroker {
     {
         process.start(QStringLiteral(KESTRO_DEVBROKER_PATH),
                       QStringList{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                                  QStringLiteral("--state"), stateDir} + extra);
+                                  QStringLiteral("--state"), stateDir} +
+                          extra);
         while (process.waitForReadyRead(10'000)) {
             output += QString::fromUtf8(process.readAllStandardOutput());
             if (output.contains(QLatin1String("listening on")))
@@ -74,7 +76,10 @@ private:
     std::unique_ptr<DevBroker> m_broker;
     QByteArray m_seedTree;
 
-    QString statePath(const QString& name) const { return m_broker->stateDir() + QLatin1Char('/') + name; }
+    QString statePath(const QString& name) const
+    {
+        return m_broker->stateDir() + QLatin1Char('/') + name;
+    }
 
     std::unique_ptr<WireClient> session()
     {
@@ -87,13 +92,16 @@ private:
     QString failureInfo(WireClient& client, const char* op)
     {
         const auto response = client.call({{QStringLiteral("op"), QLatin1String(op)}});
-        return response ? response->value(QStringLiteral("text")).toString() : QStringLiteral("<none>");
+        return response ? response->value(QStringLiteral("text")).toString()
+                        : QStringLiteral("<none>");
     }
 
     // Changes the tree entry whose key field has the value; the next logon reads it.
-    bool editTreeEntry(const char* list, const char* key, const QString& value, const QJsonObject& changes)
+    bool editTreeEntry(const char* list, const char* key, const QString& value,
+                       const QJsonObject& changes)
     {
-        QJsonObject root = QJsonDocument::fromJson(readFile(statePath(QStringLiteral("tree.json")))).object();
+        QJsonObject root =
+            QJsonDocument::fromJson(readFile(statePath(QStringLiteral("tree.json")))).object();
         QJsonArray entries = root.value(QLatin1String(list)).toArray();
         bool found = false;
         for (QJsonValueRef ref : entries) {
@@ -106,7 +114,8 @@ private:
             found = true;
         }
         root.insert(QLatin1String(list), entries);
-        return found && writeFile(statePath(QStringLiteral("tree.json")), QJsonDocument(root).toJson());
+        return found &&
+               writeFile(statePath(QStringLiteral("tree.json")), QJsonDocument(root).toJson());
     }
 
     QStringList leftoverFiles(const QString& folder) const
@@ -144,12 +153,14 @@ private Q_SLOTS:
         {
             OwnBroker broker;
             QVERIFY2(broker.start(state), qPrintable(broker.output));
-            const auto match = QRegularExpression(QStringLiteral("^broker logon (SUPERUSER:\\S{16,})$"),
-                                                  QRegularExpression::MultilineOption)
-                                   .match(broker.output);
+            const auto match =
+                QRegularExpression(QStringLiteral("^broker logon (SUPERUSER:\\S{16,})$"),
+                                   QRegularExpression::MultilineOption)
+                    .match(broker.output);
             QVERIFY2(match.hasMatch(), qPrintable(broker.output));
             logonLine = match.captured(1);
-            QCOMPARE(QString::fromUtf8(readFile(state + QStringLiteral("/logon"))).trimmed(), logonLine);
+            QCOMPARE(QString::fromUtf8(readFile(state + QStringLiteral("/logon"))).trimmed(),
+                     logonLine);
             QVERIFY(QRegularExpression(QStringLiteral("^listening on 127\\.0\\.0\\.1:[1-9]\\d*$"),
                                        QRegularExpression::MultilineOption)
                         .match(broker.output)
@@ -159,7 +170,8 @@ private Q_SLOTS:
         OwnBroker again;
         QVERIFY(again.start(state));
         QVERIFY2(!again.output.contains(QLatin1String("logon")), qPrintable(again.output));
-        QCOMPARE(QString::fromUtf8(readFile(state + QStringLiteral("/logon"))).trimmed(), logonLine);
+        QCOMPARE(QString::fromUtf8(readFile(state + QStringLiteral("/logon"))).trimmed(),
+                 logonLine);
         // Another folder gets another password.
         QTemporaryDir other;
         OwnBroker third;
@@ -172,8 +184,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("extraArgs");
         QTest::addColumn<QString>("eventDb"); // relative to the state folder when not absolute
         QTest::newRow("default event database") << QStringList() << QStringLiteral("events.db");
-        QTest::newRow("--event-db") << QStringList{QStringLiteral("--event-db"), QStringLiteral("/srv/demo/events.db")}
-                                    << QStringLiteral("/srv/demo/events.db");
+        QTest::newRow("--event-db")
+            << QStringList{QStringLiteral("--event-db"), QStringLiteral("/srv/demo/events.db")}
+            << QStringLiteral("/srv/demo/events.db");
     }
 
     void seededDocuments()
@@ -183,17 +196,22 @@ private Q_SLOTS:
         QTemporaryDir dir;
         OwnBroker broker;
         QVERIFY(broker.start(dir.path(), extraArgs));
-        const QString dsn = QStringLiteral("sqlite:") +
-                            (eventDb.startsWith(QLatin1Char('/')) ? eventDb : dir.path() + QLatin1Char('/') + eventDb);
-        const QStringList documents = QDir(dir.path() + QStringLiteral("/files")).entryList({QStringLiteral("*.xml")});
+        const QString dsn =
+            QStringLiteral("sqlite:") + (eventDb.startsWith(QLatin1Char('/'))
+                                             ? eventDb
+                                             : dir.path() + QLatin1Char('/') + eventDb);
+        const QStringList documents =
+            QDir(dir.path() + QStringLiteral("/files")).entryList({QStringLiteral("*.xml")});
         QCOMPARE(documents.size(), 8);
         for (const QString& name : documents) {
             QDomDocument doc;
-            QVERIFY2(doc.setContent(readFile(dir.path() + QStringLiteral("/files/") + name)), qPrintable(name));
+            QVERIFY2(doc.setContent(readFile(dir.path() + QStringLiteral("/files/") + name)),
+                     qPrintable(name));
             // The editors take the second top-level node as the root: the declaration comes first.
             QVERIFY2(doc.firstChild().isProcessingInstruction(), qPrintable(name));
             if (name.endsWith(QLatin1String("-config.xml")))
-                QCOMPARE(doc.elementsByTagName(QStringLiteral("DSN")).item(0).toElement().text(), dsn);
+                QCOMPARE(doc.elementsByTagName(QStringLiteral("DSN")).item(0).toElement().text(),
+                         dsn);
         }
     }
 
@@ -209,25 +227,32 @@ private Q_SLOTS:
             "\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\pfTwin.start()",
             "\\CRVWMS\\TransferObjects\\FWToVelk\\Receipts\\Create\\pfReceiptsCreate.start()",
             "\\CRVWMS\\TransferObjects\\FWToVelk\\OutboundAdvice\\Change\\pfObAdviceChange.start()",
-            "\\CRVWMS\\TransferObjects\\FWToVelk\\ReportOrdersComplete\\Change\\pfRepOrdrCmpl.start()",
-            "\\CRVWMS\\TransferObjects\\FWToVelk\\InventoryAdjustmentOrders\\Create\\pfInventoryAdjustmentOrders.start()",
+            "\\CRVWMS\\TransferObjects\\FWToVelk\\ReportOrdersComplete\\Change\\pfRepOrdrCmpl."
+            "start()",
+            "\\CRVWMS\\TransferObjects\\FWToVelk\\InventoryAdjustmentOrders\\Create\\pfInventoryAdj"
+            "ustmentOrders.start()",
             "\\CRVWMS\\TransferObjects\\FWToVelk\\MaterialIssue\\Create\\pfMatIssueCreate.start()",
-            "\\CRVWMS\\TransferObjects\\FWToVelk\\PlanningDataToFw\\Change\\pfPlanningDataFWChange.start()",
+            "\\CRVWMS\\TransferObjects\\FWToVelk\\PlanningDataToFw\\Change\\pfPlanningDataFWChange."
+            "start()",
             "\\CRVProduktGuiden\\TransferObjects\\VelkToPG\\Produkts\\List\\pfProdukts.start()",
             "\\CRVAlcoa\\TransferObjects\\AlcoaToVelk\\Receipts\\pfAlcoaReceipts.start()",
             "\\CRVAlcoa\\TransferObjects\\AlcoaToVelk\\PurchaseOrders\\pfAlcoaPO.start()",
-            "\\CRVAlcoa\\TransferObjects\\AlcoaToVelk\\InterimPurchaseOrders\\pfAlcoaInterimPO.start()",
+            "\\CRVAlcoa\\TransferObjects\\AlcoaToVelk\\InterimPurchaseOrders\\pfAlcoaInterimPO."
+            "start()",
             "\\CRVAlcoa\\TransferObjects\\AlcoaProcessReport\\pfAlcoaProcessReport.start()",
             "\\CRVEDI\\Scripts\\pfEDIMAN.start()",
             "\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\pfItemsList.start()",
             "\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\pfItemsList.start()",
             "\\CRVWMS\\TransferObjects\\VelkToFW\\InboundOrders\\List\\pfIbOrderList.start()",
             "\\CRVWMS\\TransferObjects\\VelkToFW\\OutboundAdvice\\List\\pfObAdviceList.start()",
-            "\\CRVESCON\\TransferObjects\\VelkToEscon\\OutBoundOrders\\List\\pfESCONOutboundOrders.start()",
+            "\\CRVESCON\\TransferObjects\\VelkToEscon\\OutBoundOrders\\List\\pfESCONOutboundOrders."
+            "start()",
             "\\CRVWMS\\TransferObjects\\VelkToFW\\ProductionOrders\\List\\pfProdOrderList.start()",
-            "\\CRVESCON\\TransferObjects\\VelkToEscon\\ProductionOrder\\List\\pfESCONProdOrder.start()",
+            "\\CRVESCON\\TransferObjects\\VelkToEscon\\ProductionOrder\\List\\pfESCONProdOrder."
+            "start()",
             "\\CRVWMS\\TransferObjects\\VelkToFW\\MPSDataTransfer\\List\\pfMPSList.start()",
-            "\\CRVWMS\\TransferObjects\\VelkToFW\\PlanningDataForFw\\List\\pfOutboundOrderCAPSList.start()",
+            "\\CRVWMS\\TransferObjects\\VelkToFW\\PlanningDataForFw\\List\\pfOutboundOrderCAPSList."
+            "start()",
             "\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()",
             "\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\getFinanceConfigParams.run()",
             "\\CRVProduktGuiden\\GlobalObjects\\ConfigurationParameters\\getConfigParameters.run()",
@@ -255,23 +280,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("failureB"); // empty: only A is checked
 
-        QTest::newRow("unknown path") << QStringLiteral("\\CRVWMS\\TransferObjects\\pfNothing.start()")
-                                      << QJsonObject() << QStringLiteral("0") << QString();
-        QTest::newRow("path in other case") << resaxStart.toLower() << QJsonObject() << QStringLiteral("0") << QString();
-        QTest::newRow("trailing blank") << resaxStart + QLatin1Char(' ') << QJsonObject() << QStringLiteral("0") << QString();
-        QTest::newRow("empty statement") << QString() << QJsonObject() << QStringLiteral("0") << QString();
+        QTest::newRow("unknown path")
+            << QStringLiteral("\\CRVWMS\\TransferObjects\\pfNothing.start()") << QJsonObject()
+            << QStringLiteral("0") << QString();
+        QTest::newRow("path in other case")
+            << resaxStart.toLower() << QJsonObject() << QStringLiteral("0") << QString();
+        QTest::newRow("trailing blank")
+            << resaxStart + QLatin1Char(' ') << QJsonObject() << QStringLiteral("0") << QString();
+        QTest::newRow("empty statement")
+            << QString() << QJsonObject() << QStringLiteral("0") << QString();
         QTest::newRow("list params of an unknown folder")
-            << QStringLiteral("\\CRVWMS\\Nowhere\\gvListParams.set(\"1\" )") << QJsonObject() << QStringLiteral("0") << QString();
+            << QStringLiteral("\\CRVWMS\\Nowhere\\gvListParams.set(\"1\" )") << QJsonObject()
+            << QStringLiteral("0") << QString();
         QTest::newRow("seeded failing process")
             << hoursStart << QJsonObject() << QStringLiteral("0")
-            << QStringLiteral("Hours accounting file from Fidaware could not be read: the transfer folder is locked");
+            << QStringLiteral("Hours accounting file from Fidaware could not be read: the transfer "
+                              "folder is locked");
         QTest::newRow("marked failing")
-            << resaxStart << QJsonObject{{QStringLiteral("failing"), true}, {QStringLiteral("failureText"), QStringLiteral("Resax file empty")}}
+            << resaxStart
+            << QJsonObject{{QStringLiteral("failing"), true},
+                           {QStringLiteral("failureText"), QStringLiteral("Resax file empty")}}
             << QStringLiteral("0") << QStringLiteral("Resax file empty");
         QTest::newRow("marked script error")
             << resaxStart
             << QJsonObject{{QStringLiteral("scriptError"),
-                            QJsonObject{{QStringLiteral("code"), -2146828218}, {QStringLiteral("description"), QStringLiteral("Permission denied")}}}}
+                            QJsonObject{{QStringLiteral("code"), -2146828218},
+                                        {QStringLiteral("description"),
+                                         QStringLiteral("Permission denied")}}}}
             << QStringLiteral("<error -2146828218>") << QStringLiteral("Permission denied");
     }
 
@@ -297,7 +332,27 @@ private Q_SLOTS:
         if (!failureB.isEmpty())
             QCOMPARE(failureInfo(*client, "failureInfoB"), failureB);
         if (answer.startsWith(QLatin1Char('<')))
-            QCOMPARE(client->run(statement)->value(QStringLiteral("description")).toString(), failureB);
+            QCOMPARE(client->run(statement)->value(QStringLiteral("description")).toString(),
+                     failureB);
+    }
+
+    // A tree edit that breaks the file is refused loudly, and the fixed file is used again.
+    void damagedTreeRefusesLogonUntilFixed()
+    {
+        QVERIFY(writeFile(statePath(QStringLiteral("tree.json")), m_seedTree.left(m_seedTree.size() / 2)));
+        WireClient client(quint16(m_broker->port().toUInt()));
+        const auto response = client.call({{QStringLiteral("op"), QStringLiteral("logon")},
+                                           {QStringLiteral("user"), m_broker->user()},
+                                           {QStringLiteral("password"), m_broker->password()}});
+        QVERIFY(response);
+        QCOMPARE(response->value(QStringLiteral("ok")).toBool(), false);
+        QVERIFY2(response->value(QStringLiteral("description")).toString().contains(QLatin1String("tree.json")),
+                 qPrintable(response->value(QStringLiteral("description")).toString()));
+        QCOMPARE(client.answer(resaxStart), QStringLiteral("<error -2147352567>"));
+        QVERIFY(writeFile(statePath(QStringLiteral("tree.json")), m_seedTree));
+        const auto fixed = session();
+        QVERIFY(fixed);
+        QCOMPARE(fixed->answer(resaxStart), QStringLiteral("1"));
     }
 
     void listParams_data()
@@ -317,11 +372,13 @@ private Q_SLOTS:
         QFETCH(QString, text);
         const auto client = session();
         QVERIFY(client);
-        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"") + escapeForScript(text) + QStringLiteral("\" )")),
+        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"") +
+                                escapeForScript(text) + QStringLiteral("\" )")),
                  QStringLiteral("1"));
         QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.get")), text);
         // Each folder keeps its own text, and another connection sees the stored one.
-        QVERIFY(client->answer(esconItemsFolder + QStringLiteral("gvListParams.set(\"other\" )")) == QStringLiteral("1"));
+        QVERIFY(client->answer(esconItemsFolder + QStringLiteral("gvListParams.set(\"other\" )")) ==
+                QStringLiteral("1"));
         const auto next = session();
         QCOMPARE(next->answer(itemsFolder + QStringLiteral("gvListParams.get")), text);
     }
@@ -330,14 +387,17 @@ private Q_SLOTS:
     {
         const auto client = session();
         QVERIFY(client);
-        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"kept\" )")), QStringLiteral("1"));
+        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"kept\" )")),
+                 QStringLiteral("1"));
         QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"a\"b\" )")),
                  QStringLiteral("<error %1>").arg(syntaxErrorCode));
         QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.set(\"unclosed\\\" )")),
                  QStringLiteral("<error %1>").arg(syntaxErrorCode));
-        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.get")), QStringLiteral("kept"));
+        QCOMPARE(client->answer(itemsFolder + QStringLiteral("gvListParams.get")),
+                 QStringLiteral("kept"));
         QVERIFY(m_broker->restart());
-        QCOMPARE(session()->answer(itemsFolder + QStringLiteral("gvListParams.get")), QStringLiteral("kept"));
+        QCOMPARE(session()->answer(itemsFolder + QStringLiteral("gvListParams.get")),
+                 QStringLiteral("kept"));
     }
 
     void scheduleSurvivesRestart_data()
@@ -348,21 +408,27 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("args");
         QTest::addColumn<QString>("getter");
         QTest::addColumn<QJsonValue>("expected");
-        QTest::newRow("interval") << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams") << 0
-                                  << QStringLiteral("setInterval") << QJsonArray{45, 2}
+        QTest::newRow("interval") << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams")
+                                  << 0 << QStringLiteral("setInterval") << QJsonArray{45, 2}
                                   << QStringLiteral("getInterval") << QJsonValue(QJsonArray{45, 2});
-        QTest::newRow("week days") << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams") << 0
-                                   << QStringLiteral("setWeekDays") << QJsonArray{5}
+        QTest::newRow("week days") << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams")
+                                   << 0 << QStringLiteral("setWeekDays") << QJsonArray{5}
                                    << QStringLiteral("getWeekDays") << QJsonValue(5);
-        QTest::newRow("month step") << QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon") << 1
-                                    << QStringLiteral("setMonthStep") << QJsonArray{3}
-                                    << QStringLiteral("getMonthStep") << QJsonValue(3);
-        QTest::newRow("month day") << QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon") << 1
-                                   << QStringLiteral("setMonthDay") << QJsonArray{31}
-                                   << QStringLiteral("getMonthDay") << QJsonValue(31);
-        QTest::newRow("year date") << QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin") << 2
-                                   << QStringLiteral("setYearDate") << QJsonArray{9, 27}
-                                   << QStringLiteral("getYearDate") << QJsonValue(QJsonArray{9, 27});
+        QTest::newRow("month step")
+            << QStringLiteral(
+                   "\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon")
+            << 1 << QStringLiteral("setMonthStep") << QJsonArray{3}
+            << QStringLiteral("getMonthStep") << QJsonValue(3);
+        QTest::newRow("month day")
+            << QStringLiteral(
+                   "\\CRVFinance\\TransferObjects\\Sweden\\LonToVelk\\CreateForLon\\ppLon")
+            << 1 << QStringLiteral("setMonthDay") << QJsonArray{31} << QStringLiteral("getMonthDay")
+            << QJsonValue(31);
+        QTest::newRow("year date")
+            << QStringLiteral(
+                   "\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin")
+            << 2 << QStringLiteral("setYearDate") << QJsonArray{9, 27}
+            << QStringLiteral("getYearDate") << QJsonValue(QJsonArray{9, 27});
     }
 
     // The console's Start: inactive, start time, the kind's fields, active, applyChanges.
@@ -375,29 +441,46 @@ private Q_SLOTS:
         QFETCH(QString, getter);
         QFETCH(QJsonValue, expected);
         const auto result = [](const std::optional<QJsonObject>& r) {
-            return r && r->value(QStringLiteral("ok")).toBool() ? r->value(QStringLiteral("result")) : QJsonValue(QStringLiteral("<error>"));
+            return r && r->value(QStringLiteral("ok")).toBool()
+                       ? r->value(QStringLiteral("result"))
+                       : QJsonValue(QStringLiteral("<error>"));
         };
         {
             const auto client = session();
             QVERIFY(client);
-            QVERIFY(client->call({{QStringLiteral("op"), QStringLiteral("findObject")}, {QStringLiteral("path"), path}})
-                        ->value(QStringLiteral("found")).toBool());
-            QCOMPARE(result(client->invoke(path, QStringLiteral("getScheduleKind"))), QJsonValue(kind));
-            QCOMPARE(result(client->invoke(path, QStringLiteral("setActive"), {false})), QJsonValue());
-            QCOMPARE(result(client->invoke(path, QStringLiteral("setStartTime"), {QStringLiteral("2002-09-27T14:05:00")})), QJsonValue());
+            QVERIFY(client
+                        ->call({{QStringLiteral("op"), QStringLiteral("findObject")},
+                                {QStringLiteral("path"), path}})
+                        ->value(QStringLiteral("found"))
+                        .toBool());
+            QCOMPARE(result(client->invoke(path, QStringLiteral("getScheduleKind"))),
+                     QJsonValue(kind));
+            QCOMPARE(result(client->invoke(path, QStringLiteral("setActive"), {false})),
+                     QJsonValue());
+            QCOMPARE(result(client->invoke(path, QStringLiteral("setStartTime"),
+                                           {QStringLiteral("2002-09-27T14:05:00")})),
+                     QJsonValue());
             QCOMPARE(result(client->invoke(path, setter, args)), QJsonValue());
-            QCOMPARE(result(client->invoke(path, QStringLiteral("setActive"), {true})), QJsonValue());
-            QVERIFY(client->invoke(path, QStringLiteral("applyChanges"))->value(QStringLiteral("ok")).toBool());
+            QCOMPARE(result(client->invoke(path, QStringLiteral("setActive"), {true})),
+                     QJsonValue());
+            QVERIFY(client->invoke(path, QStringLiteral("applyChanges"))
+                        ->value(QStringLiteral("ok"))
+                        .toBool());
         }
         QVERIFY(m_broker->restart());
         const auto client = session();
         QVERIFY(client);
         QCOMPARE(result(client->invoke(path, getter)), expected);
-        QCOMPARE(result(client->invoke(path, QStringLiteral("getStartTime"))), QJsonValue(QStringLiteral("2002-09-27T14:05:00")));
+        QCOMPARE(result(client->invoke(path, QStringLiteral("getStartTime"))),
+                 QJsonValue(QStringLiteral("2002-09-27T14:05:00")));
         QCOMPARE(result(client->invoke(path, QStringLiteral("isActive"))), QJsonValue(true));
         // End: inactive and applied.
-        QVERIFY(client->invoke(path, QStringLiteral("setActive"), {false})->value(QStringLiteral("ok")).toBool());
-        QVERIFY(client->invoke(path, QStringLiteral("applyChanges"))->value(QStringLiteral("ok")).toBool());
+        QVERIFY(client->invoke(path, QStringLiteral("setActive"), {false})
+                    ->value(QStringLiteral("ok"))
+                    .toBool());
+        QVERIFY(client->invoke(path, QStringLiteral("applyChanges"))
+                    ->value(QStringLiteral("ok"))
+                    .toBool());
         QCOMPARE(result(session()->invoke(path, QStringLiteral("isActive"))), QJsonValue(false));
     }
 
@@ -407,12 +490,18 @@ private Q_SLOTS:
         const QByteArray before = readFile(statePath(QStringLiteral("schedules.json")));
         {
             const auto client = session();
-            QVERIFY(client->invoke(path, QStringLiteral("setInterval"), {7, 0})->value(QStringLiteral("ok")).toBool());
+            QVERIFY(client->invoke(path, QStringLiteral("setInterval"), {7, 0})
+                        ->value(QStringLiteral("ok"))
+                        .toBool());
             // The session sees its own change ...
-            QCOMPARE(client->invoke(path, QStringLiteral("getInterval"))->value(QStringLiteral("result")), QJsonValue(QJsonArray{7, 0}));
+            QCOMPARE(client->invoke(path, QStringLiteral("getInterval"))
+                         ->value(QStringLiteral("result")),
+                     QJsonValue(QJsonArray{7, 0}));
         }
         // ... which goes with it when it ends without applyChanges.
-        QCOMPARE(session()->invoke(path, QStringLiteral("getInterval"))->value(QStringLiteral("result")), QJsonValue(QJsonArray{5, 1}));
+        QCOMPARE(
+            session()->invoke(path, QStringLiteral("getInterval"))->value(QStringLiteral("result")),
+            QJsonValue(QJsonArray{5, 1}));
         QCOMPARE(readFile(statePath(QStringLiteral("schedules.json"))), before);
     }
 
@@ -423,25 +512,44 @@ private Q_SLOTS:
         QTest::addColumn<QJsonArray>("args");
         QTest::addColumn<qint64>("code");
         const QString interval = QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams");
-        const QString yearly = QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin");
-        QTest::newRow("unknown method") << interval << QStringLiteral("start") << QJsonArray() << qint64(-2147352570);
-        QTest::newRow("kind is read only") << interval << QStringLiteral("setScheduleKind") << QJsonArray{1} << qint64(-2147352570);
-        QTest::newRow("flag as text") << interval << QStringLiteral("setActive") << QJsonArray{QStringLiteral("true")} << qint64(-2147352571);
-        QTest::newRow("count as text") << interval << QStringLiteral("setInterval") << QJsonArray{QStringLiteral("5"), 1} << qint64(-2147352571);
-        QTest::newRow("fraction") << interval << QStringLiteral("setWeekDays") << QJsonArray{1.5} << qint64(-2147352571);
-        QTest::newRow("missing argument") << interval << QStringLiteral("setInterval") << QJsonArray{5} << qint64(-2147352562);
-        QTest::newRow("extra argument") << interval << QStringLiteral("isActive") << QJsonArray{1} << qint64(-2147352562);
-        QTest::newRow("no such unit") << interval << QStringLiteral("setInterval") << QJsonArray{5, 5} << qint64(-2147352566);
-        QTest::newRow("count beyond Long") << interval << QStringLiteral("setInterval") << QJsonArray{3e10, 1} << qint64(-2147352566);
-        QTest::newRow("week days beyond Sunday") << interval << QStringLiteral("setWeekDays") << QJsonArray{128} << qint64(-2147352566);
-        QTest::newRow("month 0") << yearly << QStringLiteral("setYearDate") << QJsonArray{0, 27} << qint64(-2147352566);
-        QTest::newRow("day beyond Integer") << yearly << QStringLiteral("setYearDate") << QJsonArray{9, 40000} << qint64(-2147352566);
-        QTest::newRow("day 32") << yearly << QStringLiteral("setMonthDay") << QJsonArray{32} << qint64(-2147352566);
-        QTest::newRow("no such date") << yearly << QStringLiteral("setStartTime") << QJsonArray{QStringLiteral("2002-02-30T10:00:00")} << qint64(-2147352571);
-        QTest::newRow("date without time") << yearly << QStringLiteral("setStartTime") << QJsonArray{QStringLiteral("2002-09-27")} << qint64(-2147352571);
+        const QString yearly = QStringLiteral(
+            "\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\ppTwin");
+        QTest::newRow("unknown method")
+            << interval << QStringLiteral("start") << QJsonArray() << qint64(-2147352570);
+        QTest::newRow("kind is read only") << interval << QStringLiteral("setScheduleKind")
+                                           << QJsonArray{1} << qint64(-2147352570);
+        QTest::newRow("flag as text") << interval << QStringLiteral("setActive")
+                                      << QJsonArray{QStringLiteral("true")} << qint64(-2147352571);
+        QTest::newRow("count as text") << interval << QStringLiteral("setInterval")
+                                       << QJsonArray{QStringLiteral("5"), 1} << qint64(-2147352571);
+        QTest::newRow("fraction") << interval << QStringLiteral("setWeekDays") << QJsonArray{1.5}
+                                  << qint64(-2147352571);
+        QTest::newRow("missing argument")
+            << interval << QStringLiteral("setInterval") << QJsonArray{5} << qint64(-2147352562);
+        QTest::newRow("extra argument")
+            << interval << QStringLiteral("isActive") << QJsonArray{1} << qint64(-2147352562);
+        QTest::newRow("no such unit")
+            << interval << QStringLiteral("setInterval") << QJsonArray{5, 5} << qint64(-2147352566);
+        QTest::newRow("count beyond Long") << interval << QStringLiteral("setInterval")
+                                           << QJsonArray{3e10, 1} << qint64(-2147352566);
+        QTest::newRow("week days beyond Sunday")
+            << interval << QStringLiteral("setWeekDays") << QJsonArray{128} << qint64(-2147352566);
+        QTest::newRow("month 0") << yearly << QStringLiteral("setYearDate") << QJsonArray{0, 27}
+                                 << qint64(-2147352566);
+        QTest::newRow("day beyond Integer") << yearly << QStringLiteral("setYearDate")
+                                            << QJsonArray{9, 40000} << qint64(-2147352566);
+        QTest::newRow("day 32") << yearly << QStringLiteral("setMonthDay") << QJsonArray{32}
+                                << qint64(-2147352566);
+        QTest::newRow("no such date")
+            << yearly << QStringLiteral("setStartTime")
+            << QJsonArray{QStringLiteral("2002-02-30T10:00:00")} << qint64(-2147352571);
+        QTest::newRow("date without time")
+            << yearly << QStringLiteral("setStartTime") << QJsonArray{QStringLiteral("2002-09-27")}
+            << qint64(-2147352571);
         QTest::newRow("process, not periodic")
-            << QStringLiteral("\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\pfTwin") << QStringLiteral("isActive")
-            << QJsonArray() << qint64(-2147352573);
+            << QStringLiteral(
+                   "\\CRVFinance\\TransferObjects\\Sweden\\TwinToVelk\\CreateForTwin\\pfTwin")
+            << QStringLiteral("isActive") << QJsonArray() << qint64(-2147352573);
     }
 
     void invokeErrors()
@@ -469,14 +577,16 @@ private Q_SLOTS:
         QTest::newRow("periodic") << QStringLiteral("\\CRVEDI\\Scripts\\ppRunProcessing") << true;
         QTest::newRow("process script") << QStringLiteral("\\CRVEDI\\Scripts\\pfEDIMAN") << false;
         QTest::newRow("empty path") << QString() << false;
-        QTest::newRow("other case") << QStringLiteral("\\crvedi\\scripts\\pprunprocessing") << false;
+        QTest::newRow("other case")
+            << QStringLiteral("\\crvedi\\scripts\\pprunprocessing") << false;
     }
 
     void findObject()
     {
         QFETCH(QString, path);
         QFETCH(bool, found);
-        const auto response = session()->call({{QStringLiteral("op"), QStringLiteral("findObject")}, {QStringLiteral("path"), path}});
+        const auto response = session()->call(
+            {{QStringLiteral("op"), QStringLiteral("findObject")}, {QStringLiteral("path"), path}});
         QVERIFY(response && response->value(QStringLiteral("ok")).toBool());
         QCOMPARE(response->value(QStringLiteral("found")).toBool(), found);
     }
@@ -488,20 +598,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("untouched"); // a document the write must leave alone
         QTest::newRow("finance configuration")
-            << QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)") << QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")
+            << QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)")
+            << QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")
             << QStringLiteral("finance-config.xml") << QStringLiteral("finance-parameters.xml");
         QTest::newRow("finance parameters")
-            << QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(1)") << QStringLiteral("\\CRVFinance\\GlobalScripts\\writeParamFile.run(\"")
+            << QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(1)")
+            << QStringLiteral("\\CRVFinance\\GlobalScripts\\writeParamFile.run(\"")
             << QStringLiteral("finance-parameters.xml") << QStringLiteral("finance-config.xml");
         QTest::newRow("alcoa parameters")
-            << QStringLiteral("\\CRVAlcoa\\GlobalScripts\\readConfigFile.run(1)") << QStringLiteral("\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\"")
+            << QStringLiteral("\\CRVAlcoa\\GlobalScripts\\readConfigFile.run(1)")
+            << QStringLiteral("\\CRVAlcoa\\GlobalScripts\\writeParamFile.run(\"")
             << QStringLiteral("alcoa-parameters.xml") << QStringLiteral("alcoa-config.xml");
         QTest::newRow("escon") << QStringLiteral("\\CRVESCON\\GlobalScripts\\readConfigFile.run()")
-                               << QStringLiteral("\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\"")
-                               << QStringLiteral("escon-config.xml") << QStringLiteral("fidaware-config.xml");
+                               << QStringLiteral(
+                                      "\\CRVESCON\\GlobalScripts\\writeConfigFile.run(\"")
+                               << QStringLiteral("escon-config.xml")
+                               << QStringLiteral("fidaware-config.xml");
         QTest::newRow("ediman") << QStringLiteral("\\CRVEDI\\Common\\readConfigFile.run()")
                                 << QStringLiteral("\\CRVEDI\\Common\\writeConfigFile.run(\"")
-                                << QStringLiteral("ediman-config.xml") << QStringLiteral("escon-config.xml");
+                                << QStringLiteral("ediman-config.xml")
+                                << QStringLiteral("escon-config.xml");
     }
 
     void documents()
@@ -518,10 +634,14 @@ private Q_SLOTS:
         QVERIFY(original.startsWith(QLatin1String("<?xml")));
 
         QString changed = original;
-        changed.replace(QLatin1String("</"), QStringLiteral("<!-- \"Åsa's\" C:\\tmp\\ -->\n</"), Qt::CaseSensitive);
-        const qsizetype rootStart = changed.indexOf(QLatin1Char('<'), changed.indexOf(QLatin1String("?>")) + 2);
-        changed.insert(changed.indexOf(QLatin1Char('>'), rootStart), QStringLiteral(" note='a \"quoted\" value'"));
-        QCOMPARE(client->answer(writePrefix + escapeForScript(changed) + QStringLiteral("\")")), QStringLiteral("1"));
+        changed.replace(QLatin1String("</"), QStringLiteral("<!-- \"Åsa's\" C:\\tmp\\ -->\n</"),
+                        Qt::CaseSensitive);
+        const qsizetype rootStart =
+            changed.indexOf(QLatin1Char('<'), changed.indexOf(QLatin1String("?>")) + 2);
+        changed.insert(changed.indexOf(QLatin1Char('>'), rootStart),
+                       QStringLiteral(" note='a \"quoted\" value'"));
+        QCOMPARE(client->answer(writePrefix + escapeForScript(changed) + QStringLiteral("\")")),
+                 QStringLiteral("1"));
         QCOMPARE(client->answer(read), changed);
         QCOMPARE(readFile(files + QLatin1Char('/') + file), changed.toUtf8());
         QCOMPARE(readFile(files + QLatin1Char('/') + untouched), other);
@@ -542,10 +662,12 @@ private Q_SLOTS:
         const QString write = QStringLiteral("\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"");
         QString big = QStringLiteral("<?xml version=\"1.0\"?>\n<WMSConfiguration>");
         while (big.size() < 8 * 1024 * 1024)
-            big += QStringLiteral("<Object><ObjectName>Q41z\"x\"</ObjectName><MethodName>C:\\List</MethodName></Object>\n");
+            big += QStringLiteral("<Object><ObjectName>Q41z\"x\"</ObjectName><MethodName>C:\\List</"
+                                  "MethodName></Object>\n");
         big += QStringLiteral("</WMSConfiguration>\n");
         const auto client = session();
-        QCOMPARE(client->answer(write + escapeForScript(big) + QStringLiteral("\")")), QStringLiteral("1"));
+        QCOMPARE(client->answer(write + escapeForScript(big) + QStringLiteral("\")")),
+                 QStringLiteral("1"));
         QCOMPARE(client->answer(read), big);
         // A removed file reads as the empty text.
         QVERIFY(QFile::remove(statePath(QStringLiteral("files/fidaware-config.xml"))));
@@ -559,7 +681,8 @@ private Q_SLOTS:
         const QStringList statements{
             resaxStart,
             QString(),
-            itemsFolder + QStringLiteral("gvListParams.set(\"") + escapeForScript(QStringLiteral("a\"b\\c\r\nd\te")) + QStringLiteral("\" )"),
+            itemsFolder + QStringLiteral("gvListParams.set(\"") +
+                escapeForScript(QStringLiteral("a\"b\\c\r\nd\te")) + QStringLiteral("\" )"),
             QStringLiteral("\\CRVNowhere\\Smörgås.start()\n"),
             QStringLiteral("  \\CRVEDI\\Scripts\\pfEDIMAN.start()"),
         };

@@ -7,7 +7,6 @@
 #include "support/PostgresServer.h"
 
 #include <QTest>
-
 #include <memory>
 
 namespace kestro::test {
@@ -39,7 +38,7 @@ private:
 } // namespace kestro::test
 
 // Opens the backend's database of the current data row, failing the test when it cannot.
-#define KESTRO_OPEN_EVENT_DB(var, backends)                                                       \
-    QFETCH(QString, backend);                                                                     \
-    auto var = (backends).database(backend);                                                      \
+#define KESTRO_OPEN_EVENT_DB(var, backends)                                                        \
+    QFETCH(QString, backend);                                                                      \
+    auto var = (backends).database(backend);                                                       \
     QVERIFY2(var->isReady(), qPrintable(var->errorText()))

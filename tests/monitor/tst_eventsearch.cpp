@@ -65,100 +65,151 @@ void tst_eventsearch::statement_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QVariantList>("values"); // before the two day bounds
 
-    const QString upload = selectListPrefix(RecordKind::Upload) +
-                           "Interface_name = 'FIDAWARE' and ";
-    const QString fwDownload = selectListPrefix(RecordKind::Download) +
-                               "Interface_name = 'FIDAWARE' and ";
-    const QString esDownload = selectListPrefix(RecordKind::Download) +
-                               "Interface_name = 'ESCON' and ";
+    const QString upload =
+        selectListPrefix(RecordKind::Upload) + "Interface_name = 'FIDAWARE' and ";
+    const QString fwDownload =
+        selectListPrefix(RecordKind::Download) + "Interface_name = 'FIDAWARE' and ";
+    const QString esDownload =
+        selectListPrefix(RecordKind::Download) + "Interface_name = 'ESCON' and ";
     const QString received = "Data_received >= ? and Data_received <= ?";
     const QString sent = "Data_sent >= ? and Data_sent <= ?";
 
     QTest::newRow("receipts by order origin, key with blanks")
-        << "fidaware upload" << "Maintain Receipts" << "Order Origin" << "  4711 " << -1
-        << upload + "Object_Name = 'Receipts' and Data like ? and " + received
+        << "fidaware upload"
+        << "Maintain Receipts"
+        << "Order Origin"
+        << "  4711 " << -1 << upload + "Object_Name = 'Receipts' and Data like ? and " + received
         << QVariantList{"%OrderOrigin>4711%"};
     QTest::newRow("receipts with status Error")
-        << "fidaware upload" << "Maintain Receipts" << "Order Origin" << "4711" << 1
+        << "fidaware upload"
+        << "Maintain Receipts"
+        << "Order Origin"
+        << "4711" << 1
         << upload + "Object_Name = 'Receipts' and Data like ? and Error_status = ? and " + received
         << QVariantList{"%OrderOrigin>4711%", 1};
     QTest::newRow("receipts by order")
-        << "fidaware upload" << "Maintain Receipts" << "Order" << "4711" << -1
-        << upload + "Object_Name = 'Receipts' and Data like ? and " + received
+        << "fidaware upload"
+        << "Maintain Receipts"
+        << "Order"
+        << "4711" << -1 << upload + "Object_Name = 'Receipts' and Data like ? and " + received
         << QVariantList{"%Order%4711%"};
     QTest::newRow("receipts without criterion")
-        << "fidaware upload" << "Maintain Receipts" << "" << "4711" << -1
-        << upload + "Object_Name = 'Receipts' and " + received << QVariantList{};
+        << "fidaware upload"
+        << "Maintain Receipts"
+        << ""
+        << "4711" << -1 << upload + "Object_Name = 'Receipts' and " + received << QVariantList{};
     QTest::newRow("empty key still adds the pattern")
-        << "fidaware upload" << "Update Outbound Advice" << "Order" << "" << -1
-        << upload + "Object_Name = 'OutboundAdvice' and Data like ? and " + received
+        << "fidaware upload"
+        << "Update Outbound Advice"
+        << "Order"
+        << "" << -1 << upload + "Object_Name = 'OutboundAdvice' and Data like ? and " + received
         << QVariantList{"%Order%%"};
-    QTest::newRow("all objects") << "fidaware upload" << "All" << "" << "" << 0
-                                 << upload + "Error_status = ? and " + received
+    QTest::newRow("all objects") << "fidaware upload"
+                                 << "All"
+                                 << ""
+                                 << "" << 0 << upload + "Error_status = ? and " + received
                                  << QVariantList{0};
     QTest::newRow("report orders complete")
-        << "fidaware upload" << "Update Report Orders Complete" << "Produnction Order" << "9"
-        << -1 << upload + "Object_Name = 'ReportOrdersComplete' and Data like ? and " + received
+        << "fidaware upload"
+        << "Update Report Orders Complete"
+        << "Produnction Order"
+        << "9" << -1
+        << upload + "Object_Name = 'ReportOrdersComplete' and Data like ? and " + received
         << QVariantList{"%Order%9%"};
     QTest::newRow("materials to issue")
-        << "fidaware upload" << "Update Materials to Issue" << "Produnction Order" << "9" << -1
-        << upload + "Object_Name = 'MaterialIssue' and Data like ? and " + received
+        << "fidaware upload"
+        << "Update Materials to Issue"
+        << "Produnction Order"
+        << "9" << -1 << upload + "Object_Name = 'MaterialIssue' and Data like ? and " + received
         << QVariantList{"%ProductionOrder%9%"};
     QTest::newRow("inventory adjustment")
-        << "fidaware upload" << "Create Inventory Adjustment Orders" << "Order" << "9" << -1
+        << "fidaware upload"
+        << "Create Inventory Adjustment Orders"
+        << "Order"
+        << "9" << -1
         << upload + "Object_Name = 'InventoryAdjustment' and Data like ? and " + received
         << QVariantList{"%Order>9%"};
     QTest::newRow("hours accounting by year")
-        << "fidaware upload" << "Create Hours Accounting" << "Year" << "2026" << -1
+        << "fidaware upload"
+        << "Create Hours Accounting"
+        << "Year"
+        << "2026" << -1
         << upload + "Object_Name = 'HoursAccounting' and Data like ? and " + received
         << QVariantList{"%Year%2026%"};
     QTest::newRow("hours accounting by order")
-        << "fidaware upload" << "Create Hours Accounting" << "Order" << "7" << -1
-        << upload + "Object_Name = 'HoursAccounting' and Data like ? and " + received
+        << "fidaware upload"
+        << "Create Hours Accounting"
+        << "Order"
+        << "7" << -1 << upload + "Object_Name = 'HoursAccounting' and Data like ? and " + received
         << QVariantList{"%Order%7%"};
     QTest::newRow("planning data upload")
-        << "fidaware upload" << "Create Planning Data Fidaware" << "Order Origin" << "7" << -1
-        << upload + "Object_Name = 'PlanningDataForFw' and Data like ? and " + received
+        << "fidaware upload"
+        << "Create Planning Data Fidaware"
+        << "Order Origin"
+        << "7" << -1 << upload + "Object_Name = 'PlanningDataForFw' and Data like ? and " + received
         << QVariantList{"%OrderOrigin>7%"};
     QTest::newRow("WMS Upload searches like the fidaware upload")
-        << "wms upload" << "Maintain Receipts" << "Order Origin" << "1" << -1
-        << upload + "Object_Name = 'Receipts' and Data like ? and " + received
+        << "wms upload"
+        << "Maintain Receipts"
+        << "Order Origin"
+        << "1" << -1 << upload + "Object_Name = 'Receipts' and Data like ? and " + received
         << QVariantList{"%OrderOrigin>1%"};
     QTest::newRow("items by warehouse")
-        << "fidaware download" << "List Items" << "Warehouse" << "W1" << -1
+        << "fidaware download"
+        << "List Items"
+        << "Warehouse"
+        << "W1" << -1
         << fwDownload + "Object_Name = 'Q41zCRVwhwmdItems' and Data like ? and " + sent
         << QVariantList{"%Warehouse%W1%"};
     QTest::newRow("outbound advice, both object names")
-        << "fidaware download" << "List Outbound Advice" << "Order Origin" << "5" << 1
+        << "fidaware download"
+        << "List Outbound Advice"
+        << "Order Origin"
+        << "5" << 1
         << fwDownload +
                "(Object_Name = 'Q41zCRVwhinhOutboundOrders' or Object_Name = "
                "'Q41zCRVwhinhListOutboundOrders') and Data like ? and Error_Status = ? and " +
                sent
         << QVariantList{"%OrderOrigin>5%", 1};
     QTest::newRow("mps data")
-        << "fidaware download" << "List MPS Data" << "Plan Item" << "P1" << -1
+        << "fidaware download"
+        << "List MPS Data"
+        << "Plan Item"
+        << "P1" << -1
         << fwDownload + "Object_Name = 'Q41zCRVcprmpItemMasterPlan' and Data like ? and " + sent
         << QVariantList{"%PlanItem>%P1%"};
     QTest::newRow("escon production orders offer no criteria")
-        << "escon download" << "List Production Orders" << "" << "123" << 0
+        << "escon download"
+        << "List Production Orders"
+        << ""
+        << "123" << 0
         << esDownload +
                "Object_Name = 'Q41zCRVtisfcProductionOrdersforESCON' and Error_Status = ? and " +
                sent
         << QVariantList{0};
     QTest::newRow("escon items by item")
-        << "escon download" << "List Items" << "Item" << "A" << -1
-        << esDownload + "Object_Name = 'Q41zCRVwhwmdItems' and Data like ? and " + sent
+        << "escon download"
+        << "List Items"
+        << "Item"
+        << "A" << -1 << esDownload + "Object_Name = 'Q41zCRVwhwmdItems' and Data like ? and " + sent
         << QVariantList{"%Item%A%"};
     QTest::newRow("twin events of the day")
-        << "twin" << "Twin" << "" << "" << 1
+        << "twin"
+        << "Twin"
+        << ""
+        << "" << 1
         << selectListPrefix(RecordKind::EventLog) +
                "Interface_name = 'TWIN' and Event_status = ? and Event_date >= ? and "
                "Event_date <= ?"
         << QVariantList{1};
-    QTest::newRow("produktguiden has no search")
-        << "produktguiden" << "ProduktGuiden" << "" << "" << -1 << "" << QVariantList{};
-    QTest::newRow("escon upload has no search")
-        << "escon upload" << "escon" << "" << "" << -1 << "" << QVariantList{};
+    QTest::newRow("produktguiden has no search") << "produktguiden"
+                                                 << "ProduktGuiden"
+                                                 << ""
+                                                 << "" << -1 << "" << QVariantList{};
+    QTest::newRow("escon upload has no search") << "escon upload"
+                                                << "escon"
+                                                << ""
+                                                << "" << -1 << "" << QVariantList{};
 }
 
 void tst_eventsearch::statement()
@@ -190,28 +241,33 @@ void tst_eventsearch::dialogLists_data()
     const QStringList orderOrigin{"Order Origin", "Order"};
     QTest::newRow("fidaware download")
         << "fidaware download"
-        << QStringList{"All", "List Items", "List Inbound Orders", "List Outbound Advice",
-                       "List Production Order", "List MPS Data", "List Planning Data Fidaware"}
-        << QList<QStringList>{{},          {"Item", "Warehouse"}, orderOrigin,  orderOrigin,
-                              {"Produnction Order"}, {"Plan Item"}, orderOrigin};
-    QTest::newRow("fidaware upload")
-        << "fidaware upload"
         << QStringList{"All",
-                       "Maintain Receipts",
-                       "Update Outbound Advice",
-                       "Update Report Orders Complete",
-                       "Update Materials to Issue",
-                       "Create Hours Accounting",
-                       "Create Planning Data Fidaware",
-                       "Create Inventory Adjustment Orders"}
-        << QList<QStringList>{{},
-                              orderOrigin,
-                              orderOrigin,
-                              {"Produnction Order"},
-                              {"Produnction Order"},
-                              {"Order", "Year"},
-                              orderOrigin,
-                              {"Order"}};
+                       "List Items",
+                       "List Inbound Orders",
+                       "List Outbound Advice",
+                       "List Production Order",
+                       "List MPS Data",
+                       "List Planning Data Fidaware"}
+        << QList<QStringList>{{},          {"Item", "Warehouse"}, orderOrigin,
+                              orderOrigin, {"Produnction Order"}, {"Plan Item"},
+                              orderOrigin};
+    QTest::newRow("fidaware upload") << "fidaware upload"
+                                     << QStringList{"All",
+                                                    "Maintain Receipts",
+                                                    "Update Outbound Advice",
+                                                    "Update Report Orders Complete",
+                                                    "Update Materials to Issue",
+                                                    "Create Hours Accounting",
+                                                    "Create Planning Data Fidaware",
+                                                    "Create Inventory Adjustment Orders"}
+                                     << QList<QStringList>{{},
+                                                           orderOrigin,
+                                                           orderOrigin,
+                                                           {"Produnction Order"},
+                                                           {"Produnction Order"},
+                                                           {"Order", "Year"},
+                                                           orderOrigin,
+                                                           {"Order"}};
     QTest::newRow("escon download")
         << "escon download"
         << QStringList{"All", "List Items", "List Outbound Orders", "List Production Orders"}
@@ -257,7 +313,7 @@ void tst_eventsearch::dialogBuildsTheStatement()
     dialog.findChild<QComboBox*>("cmbInterfaceName")->setCurrentIndex(1); // Maintain Receipts
     dialog.findChild<QComboBox*>("cmbSearch")->setCurrentIndex(0);        // Order Origin
     dialog.findChild<QLineEdit*>("txtSearchString")->setText(" 4711 ");
-    dialog.findChild<QComboBox*>("cmbStatus")->setCurrentIndex(1);        // Error
+    dialog.findChild<QComboBox*>("cmbStatus")->setCurrentIndex(1); // Error
     dialog.findChild<QDateEdit*>("dtpstartDate")->setDate(kDay.addDays(-1));
     QVERIFY(dialog.strSearchQuery.isEmpty());
     dialog.findChild<QPushButton*>("cmdSearch")->click();
@@ -296,7 +352,8 @@ void tst_eventsearch::searchRuns()
     upload(3, "FIDAWARE", nextMidnight, 0, "<Receipt><OrderOrigin>4711</OrderOrigin></Receipt>");
     upload(4, "CAPS", last, 0, "<Receipt><OrderOrigin>4711</OrderOrigin></Receipt>");
     upload(5, "FIDAWARE", last, 0, "<Receipt><OrderOrigin>O'Brien</OrderOrigin></Receipt>");
-    upload(6, "FIDAWARE", start.addSecs(-1), 0, "<Receipt><OrderOrigin>4711</OrderOrigin></Receipt>");
+    upload(6, "FIDAWARE", start.addSecs(-1), 0,
+           "<Receipt><OrderOrigin>4711</OrderOrigin></Receipt>");
     upload(7, "FIDAWARE", last, 0, "<Receipt><OrderOrigin>50%</OrderOrigin></Receipt>");
     for (int id = 1; id <= 2; ++id)
         db->insert("EVENT_LOG_TABLE", {{"Event_id", id},
@@ -315,9 +372,11 @@ void tst_eventsearch::searchRuns()
          {"fidaware upload", "All", "", "", std::nullopt, kDay},
          {"1", "2", "5", "7"}},
         {"status Error", {"fidaware upload", "All", "", "", 1, kDay}, {"2"}},
-        {"order origin", {"fidaware upload", receipts, "Order Origin", " 4711 ", std::nullopt, kDay},
+        {"order origin",
+         {"fidaware upload", receipts, "Order Origin", " 4711 ", std::nullopt, kDay},
          {"1", "2"}},
-        {"a quote is data", {"fidaware upload", receipts, "Order Origin", "O'Brien", std::nullopt, kDay},
+        {"a quote is data",
+         {"fidaware upload", receipts, "Order Origin", "O'Brien", std::nullopt, kDay},
          {"5"}},
         {"SQL text is data",
          {"fidaware upload", receipts, "Order Origin", "x' or '1'='1", std::nullopt, kDay},
@@ -329,7 +388,8 @@ void tst_eventsearch::searchRuns()
         {"percent keeps its wildcard meaning",
          {"fidaware upload", receipts, "Order Origin", "%", std::nullopt, kDay},
          {"1", "2", "5", "7"}},
-        {"percent inside the key", {"fidaware upload", receipts, "Order Origin", "50%", std::nullopt, kDay},
+        {"percent inside the key",
+         {"fidaware upload", receipts, "Order Origin", "50%", std::nullopt, kDay},
          {"7"}},
         {"twin: last second found, next midnight not",
          {"twin", "Twin", "", "", std::nullopt, kDay},

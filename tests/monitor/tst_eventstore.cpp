@@ -43,6 +43,9 @@ private Q_SLOTS:
     void defaultStatement_data();
     void defaultStatement();
     void deleteAndDetailsStatements();
+    void pageStatements_data();
+    void pageStatements();
+    void pageStatementOnTheListColumns();
     void schemaFilesShipped_data();
     void schemaFilesShipped();
     void missingSqliteFileIsNotCreated();
@@ -165,6 +168,74 @@ void tst_eventstore::deleteAndDetailsStatements()
     QCOMPARE(detailsStatement(RecordKind::Upload, DetailField::Data, "5 or 1=1"), QString());
 }
 
+void tst_eventstore::pageStatements_data()
+{
+    QTest::addColumn<int>("dialect");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("page"); // of 250 records
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<bool>("reversed");
+    const int ss = int(Dialect::SqlServer), lite = int(Dialect::SQLite);
+    const int up = int(RecordKind::Upload), ev = int(RecordKind::EventLog),
+              down = int(RecordKind::Download);
+    QTest::newRow("sql server first page")
+        << ss << "Upload_Id desc" << up << 1
+        << " order by Upload_Id desc offset 0 rows fetch next 100 rows only" << false;
+    QTest::newRow("sql server last page from the end")
+        << ss << "Upload_Id desc" << up << 3
+        << " order by Upload_Id asc offset 0 rows fetch next 50 rows only" << true;
+    QTest::newRow("sql server without order")
+        << ss << "" << up << 3 << " order by (select null) offset 200 rows fetch next 100 rows only"
+        << false;
+    QTest::newRow("sql server date with key")
+        << ss << "Data_sent desc" << down << 2
+        << " order by Data_sent desc, Download_Id desc offset 100 rows fetch next 100 rows only"
+        << false;
+    QTest::newRow("sqlite middle page")
+        << lite << "Event_date" << ev << 2 << " order by Event_date, Event_id limit 100 offset 100"
+        << false;
+    QTest::newRow("sqlite last page from the end")
+        << lite << "Event_date" << ev << 3
+        << " order by Event_date desc, Event_id desc limit 50 offset 0" << true;
+    QTest::newRow("sqlite without order")
+        << lite << "" << up << 3 << " limit 100 offset 200" << false;
+}
+
+void tst_eventstore::pageStatementOnTheListColumns()
+{
+    // The page's record numbers come from a narrow inner statement with the base's values.
+    const QString prefix = selectListPrefix(RecordKind::Upload);
+    const Statement base{prefix + "Interface_name = 'FIDAWARE' and Data_received >= ?", {7}};
+    const EventResult::PageQuery page = EventResult::buildPageQuery(
+        Dialect::SqlServer, base, "Data_received desc", RecordKind::Upload, 250, 1);
+    QCOMPARE(page.statement.text,
+             prefix + "Upload_Id in (select Upload_Id from UPLOAD_TABLE where Interface_name = "
+                      "'FIDAWARE' and Data_received >= ? order by Data_received desc, Upload_Id "
+                      "desc offset 0 rows fetch next 100 rows only) order by Data_received desc, "
+                      "Upload_Id desc");
+    QCOMPARE(page.statement.values, QVariantList{7});
+    // Without an order the page is cut from the statement itself.
+    const EventResult::PageQuery unordered =
+        EventResult::buildPageQuery(Dialect::SQLite, base, "", RecordKind::Upload, 250, 2);
+    QCOMPARE(unordered.statement.text, base.text + " limit 100 offset 100");
+}
+
+void tst_eventstore::pageStatements()
+{
+    QFETCH(int, dialect);
+    QFETCH(QString, order);
+    QFETCH(int, kind);
+    QFETCH(int, page);
+    QFETCH(QString, tail);
+    QFETCH(bool, reversed);
+    const Statement base{"select x from T where a = ?", {5}};
+    const EventResult::PageQuery query =
+        EventResult::buildPageQuery(Dialect(dialect), base, order, RecordKind(kind), 250, page);
+    QCOMPARE(query.statement, (Statement{base.text + tail, {5}}));
+    QCOMPARE(query.reversed, reversed);
+}
+
 void tst_eventstore::schemaFilesShipped_data()
 {
     QTest::addColumn<int>("dialect");
@@ -200,8 +271,7 @@ void tst_eventstore::rendering()
     KESTRO_OPEN_EVENT_DB(db, m_backends);
     const QDateTime at(kDay, QTime(10, 40, 5));
     const QVariant null;
-    auto event = [&](int id, const QVariant& status, const QVariant& type,
-                     const QVariant& date) {
+    auto event = [&](int id, const QVariant& status, const QVariant& type, const QVariant& date) {
         db->insert("EVENT_LOG_TABLE", {{"Event_id", id},
                                        {"Interface_name", "TWIN"},
                                        {"Object_name", "Voucher"},
@@ -317,24 +387,60 @@ void tst_eventstore::defaultStatementsAndOrdersRun()
         const char* dateAsc;
     };
     const QList<Case> cases = {
-        {"RESAX", {"31", "21", "11"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"RESAX",
+         {"31", "21", "11"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"LON", {"32", "22", "12"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"LON",
+         {"32", "22", "12"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"EPOS", {"33", "23", "13"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"EPOS",
+         {"33", "23", "13"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"TWIN", {"34", "24", "14"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"TWIN",
+         {"34", "24", "14"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"alcoa", {"35", "25", "15"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"alcoa",
+         {"35", "25", "15"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"ProduktGuiden", {"36", "26", "16"}, "Event_id desc", "Event_id asc", "Event_date desc",
+        {"ProduktGuiden",
+         {"36", "26", "16"},
+         "Event_id desc",
+         "Event_id asc",
+         "Event_date desc",
          "Event_date"},
-        {"Fidaware Upload", {"32", "31", "22", "21", "12", "11"}, "Upload_Id desc", "Upload_Id asc",
-         "Data_received desc", "Data_received"},
-        {"Fidaware Download", {"32", "31", "22", "21", "12", "11"}, "Download_Id desc",
-         "Download_Id asc", "Data_sent desc", "Data_sent"},
-        {"Escon Download", {"33", "23", "13"}, "Download_Id desc", "Download_Id asc",
-         "Data_sent desc", "Data_sent"},
+        {"Fidaware Upload",
+         {"32", "31", "22", "21", "12", "11"},
+         "Upload_Id desc",
+         "Upload_Id asc",
+         "Data_received desc",
+         "Data_received"},
+        {"Fidaware Download",
+         {"32", "31", "22", "21", "12", "11"},
+         "Download_Id desc",
+         "Download_Id asc",
+         "Data_sent desc",
+         "Data_sent"},
+        {"Escon Download",
+         {"33", "23", "13"},
+         "Download_Id desc",
+         "Download_Id asc",
+         "Data_sent desc",
+         "Data_sent"},
     };
     for (const Case& c : cases) {
         const QString view = QString::fromLatin1(c.view);
@@ -347,8 +453,10 @@ void tst_eventstore::defaultStatementsAndOrdersRun()
         std::reverse(ascending.begin(), ascending.end());
         const Statement base{buildDefaultQuery(view), {}};
         const QList<std::pair<QString, QStringList>> orders = {
-            {defaultOrder(view), c.defaultIds},  {idOrder(kind, true), c.defaultIds},
-            {idOrder(kind, false), ascending},   {dateOrder(kind, true), ascending},
+            {defaultOrder(view), c.defaultIds},
+            {idOrder(kind, true), c.defaultIds},
+            {idOrder(kind, false), ascending},
+            {dateOrder(kind, true), ascending},
             {dateOrder(kind, false), c.defaultIds}};
         for (const auto& [order, expected] : orders) {
             EventResult result;
@@ -385,17 +493,28 @@ void tst_eventstore::paging()
     QVERIFY(result.page(0).isEmpty());
     QVERIFY(result.page(4).isEmpty());
 
-    for (const QString& order : {QStringLiteral("Data_received"), QStringLiteral("Data_received desc")}) {
+    // Some records without a date: wherever the backend sorts them, every page agrees.
+    db->exec("update UPLOAD_TABLE set Data_received = null where Upload_Id between 95 and 105");
+    for (const QString& order :
+         {QStringLiteral("Data_received"), QStringLiteral("Data_received desc"),
+          QStringLiteral("Upload_Id asc")}) {
         result.open(db->connection(), base, order, RecordKind::Upload);
         QStringList all;
         for (int page = 1; page <= result.pageCount(); ++page)
             all += idsOf(result.page(page));
         QCOMPARE(all.size(), 250);
         QCOMPARE(QSet<QString>(all.begin(), all.end()).size(), 250);
-        // The first hundred records are the early ones, whichever way they tie.
-        const QStringList early = order.endsWith(u"desc") ? all.mid(150) : all.mid(0, 100);
-        for (const QString& id : early)
-            QVERIFY2(id.toInt() <= 100, qPrintable(order + ": " + id));
+        // The whole result read at once, with ties in record order.
+        QSqlQuery whole = db->connection().run(
+            {base.text + " order by " + order +
+                 (order.startsWith(u"Upload_Id") ? QString()
+                  : order.endsWith(u"desc")      ? QStringLiteral(", Upload_Id desc")
+                                                 : QStringLiteral(", Upload_Id")),
+             {}});
+        QStringList expected;
+        while (whole.next())
+            expected << whole.value(0).toString();
+        QCOMPARE(all, expected);
     }
 
     // An empty view has no pages.

@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QUuid>
-
 #include <unistd.h>
 
 namespace kestro::test {
@@ -24,13 +23,15 @@ quint16 freeLoopbackPort()
 
 } // namespace
 
-PostgresServer::PostgresServer()
-    : m_password(QUuid::createUuid().toString(QUuid::Id128))
+PostgresServer::PostgresServer() : m_password(QUuid::createUuid().toString(QUuid::Id128))
 {
     m_running = start();
 }
 
-PostgresServer::~PostgresServer() { stop(); }
+PostgresServer::~PostgresServer()
+{
+    stop();
+}
 
 bool PostgresServer::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
@@ -45,7 +46,8 @@ bool PostgresServer::run(const QString& program, const QStringList& arguments, i
     if (::geteuid() == 0)
         process.start(QStringLiteral("runuser"),
                       QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                  QStringLiteral("--"), path} + arguments);
+                                  QStringLiteral("--"), path} +
+                          arguments);
     else
         process.start(path, arguments);
     if (!process.waitForStarted(10'000) || !process.waitForFinished(timeoutMs)) {
@@ -55,7 +57,8 @@ bool PostgresServer::run(const QString& program, const QStringList& arguments, i
         return false;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        m_error = QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()));
+        m_error =
+            QStringLiteral("%1 failed: %2").arg(program, QString::fromLocal8Bit(process.readAll()));
         return false;
     }
     return true;
@@ -113,8 +116,12 @@ bool PostgresServer::start()
             break;
         m_port = 0;
     }
-    if (m_port == 0)
+    if (m_port == 0) {
+        QFile log(m_dir.filePath(QStringLiteral("server.log")));
+        if (log.open(QIODevice::ReadOnly))
+            m_error += QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
         return false;
+    }
     m_running = true;
     if (!run(QStringLiteral("psql"),
              {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),

@@ -55,7 +55,10 @@ QByteArray jsonText(const QJsonObject& object)
 
 BrokerState::BrokerState(const QString& dir) : m_dir(QDir(dir).absolutePath()) {}
 
-QString BrokerState::path(const QString& name) const { return m_dir + QLatin1Char('/') + name; }
+QString BrokerState::path(const QString& name) const
+{
+    return m_dir + QLatin1Char('/') + name;
+}
 
 bool BrokerState::prepare(const QString& eventDbConnection, QTextStream& out, QString* error)
 {
@@ -93,7 +96,9 @@ bool BrokerState::prepare(const QString& eventDbConnection, QTextStream& out, QS
 bool BrokerState::acceptsLogon(const QString& user, const QString& password) const
 {
     bool ok = false;
-    const QString line = QString::fromUtf8(readWholeFile(path(logonFile), &ok)).section(QLatin1Char('\n'), 0, 0).trimmed();
+    const QString line = QString::fromUtf8(readWholeFile(path(logonFile), &ok))
+                             .section(QLatin1Char('\n'), 0, 0)
+                             .trimmed();
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (!ok || colon <= 0)
         return false;
@@ -156,7 +161,8 @@ std::optional<QJsonObject> BrokerState::readJsonObject(const QString& name, QStr
     if (!ok || !doc.isObject()) {
         if (error)
             *error = !ok ? QStringLiteral("cannot read %1").arg(file)
-                         : QStringLiteral("%1 is not a JSON object (%2)").arg(file, parseError.errorString());
+                         : QStringLiteral("%1 is not a JSON object (%2)")
+                               .arg(file, parseError.errorString());
         return std::nullopt;
     }
     return doc.object();
@@ -185,7 +191,8 @@ std::optional<Schedule> BrokerState::schedule(const PeriodicEntry& entry, QStrin
     QString fieldError;
     auto schedule = Schedule::fromJson(all->value(entry.path).toObject(), entry.kind, &fieldError);
     if (!schedule && error)
-        *error = QStringLiteral("%1, schedule of %2: %3").arg(path(schedulesFile), entry.path, fieldError);
+        *error = QStringLiteral("%1, schedule of %2: %3")
+                     .arg(path(schedulesFile), entry.path, fieldError);
     return schedule;
 }
 
@@ -205,7 +212,8 @@ void BrokerState::logStatement(const QString& statement) const
                    .toJson(QJsonDocument::Compact));
 }
 
-void BrokerState::logInvocation(const QString& path, const QString& method, const QJsonArray& args) const
+void BrokerState::logInvocation(const QString& path, const QString& method,
+                                const QJsonArray& args) const
 {
     appendLine(this->path(invocationsFile),
                QJsonDocument(QJsonObject{{QStringLiteral("path"), path},

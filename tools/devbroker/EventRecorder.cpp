@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
 #include <atomic>
 
 namespace kestro::devbroker {
@@ -47,8 +46,7 @@ QString elementName(const QString& objectName)
 }
 
 // An XML document in the form the scripts store: declaration, one root element.
-template <typename Body>
-QString xmlDocument(const QString& root, Body body)
+template <typename Body> QString xmlDocument(const QString& root, Body body)
 {
     QString text;
     QXmlStreamWriter writer(&text);
@@ -110,7 +108,8 @@ QString downloadDocument(const EventRecord& record, const StartedWork& work, con
 QString responseDocument(const StartedWork& work)
 {
     return xmlDocument(QStringLiteral("Response"), [&](QXmlStreamWriter& w) {
-        w.writeTextElement(QStringLiteral("Status"), work.failed ? QStringLiteral("Error") : QStringLiteral("OK"));
+        w.writeTextElement(QStringLiteral("Status"),
+                           work.failed ? QStringLiteral("Error") : QStringLiteral("OK"));
         if (work.failed)
             w.writeTextElement(QStringLiteral("Message"), work.errorDescription);
     });
@@ -135,7 +134,8 @@ void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& w
     // The next id is taken in the same statement, so it needs no key generator of the schema.
     if (record.table == QLatin1String("EVENT_LOG_TABLE")) {
         query.prepare(QStringLiteral(
-            "insert into EVENT_LOG_TABLE (Event_id, Interface_name, Object_name, Event_date, Event_status, "
+            "insert into EVENT_LOG_TABLE (Event_id, Interface_name, Object_name, Event_date, "
+            "Event_status, "
             "Error_type, Error_code, Key_information, Error_description) "
             "select coalesce(max(Event_id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ? from EVENT_LOG_TABLE"));
         query.addBindValue(record.interfaceName);
@@ -148,9 +148,11 @@ void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& w
         query.addBindValue(whenFailed(work, work.errorDescription));
     } else if (record.table == QLatin1String("UPLOAD_TABLE")) {
         query.prepare(QStringLiteral(
-            "insert into UPLOAD_TABLE (Upload_Id, Interface_name, Object_Name, Data_sent, Data_received, "
+            "insert into UPLOAD_TABLE (Upload_Id, Interface_name, Object_Name, Data_sent, "
+            "Data_received, "
             "Status, Error_status, Error_Description, Error_Type, Data, Response, Error_Code) "
-            "select coalesce(max(Upload_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from UPLOAD_TABLE"));
+            "select coalesce(max(Upload_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from "
+            "UPLOAD_TABLE"));
         query.addBindValue(record.interfaceName);
         query.addBindValue(record.objectName);
         query.addBindValue(stamp);
@@ -164,9 +166,11 @@ void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& w
         query.addBindValue(whenFailed(work, errorCode));
     } else {
         query.prepare(QStringLiteral(
-            "insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Object_Name, Data_sent, Data_received, "
+            "insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Object_Name, Data_sent, "
+            "Data_received, "
             "Status, Error_Status, Error_description, Error_Type, Data, Response, Error_code) "
-            "select coalesce(max(Download_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from DOWNLOAD_TABLE"));
+            "select coalesce(max(Download_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from "
+            "DOWNLOAD_TABLE"));
         query.addBindValue(record.interfaceName);
         query.addBindValue(record.objectName);
         query.addBindValue(stamp);

@@ -3,7 +3,6 @@
 #include "ScriptTree.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace kestro::devbroker {

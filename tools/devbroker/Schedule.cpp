@@ -50,8 +50,9 @@ qint32 integerArgument(const QString& method, const QJsonValue& value, bool sixt
 {
     const double number = value.toDouble();
     if (!value.isDouble() || std::trunc(number) != number)
-        refuse(code::typeMismatch,
-               QStringLiteral("%1: %2 must be a whole number").arg(method, QLatin1String(range.what)));
+        refuse(
+            code::typeMismatch,
+            QStringLiteral("%1: %2 must be a whole number").arg(method, QLatin1String(range.what)));
     const qint64 low = sixteenBits ? integerLow : longLow;
     const qint64 high = sixteenBits ? integerHigh : longHigh;
     if (number < double(low) || number > double(high))
@@ -89,7 +90,10 @@ bool readStored(const QJsonObject& object, const char* key, const Range& range, 
 
 } // namespace
 
-QString scheduleTimeText(const QDateTime& moment) { return moment.toString(timeFormat); }
+QString scheduleTimeText(const QDateTime& moment)
+{
+    return moment.toString(timeFormat);
+}
 
 QDateTime parseScheduleTime(const QString& text)
 {
@@ -167,8 +171,9 @@ QJsonValue Schedule::invoke(const QString& method, const QJsonArray& args)
         expectCount(method, args, 1);
         const QDateTime moment = parseScheduleTime(args.at(0).toString());
         if (!args.at(0).isString() || !moment.isValid())
-            refuse(code::typeMismatch,
-                   QStringLiteral("setStartTime: the start must be a date-time yyyy-MM-ddTHH:mm:ss"));
+            refuse(
+                code::typeMismatch,
+                QStringLiteral("setStartTime: the start must be a date-time yyyy-MM-ddTHH:mm:ss"));
         start = moment;
         return QJsonValue::Null;
     }

@@ -5,7 +5,6 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
-
 #include <optional>
 
 namespace kestro::devbroker {
@@ -17,13 +16,13 @@ struct Schedule {
 
     int kind = Interval;
     bool active = false;
-    QDateTime start;         // local broker time, whole seconds
-    qint32 weekDays = 31;    // Monday 1 ... Sunday 64
+    QDateTime start;      // local broker time, whole seconds
+    qint32 weekDays = 31; // Monday 1 ... Sunday 64
     qint32 intervalCount = 15;
     qint32 intervalUnit = 1; // 0 seconds, 1 minutes, 2 hours, 3 days, 4 weeks
     qint32 monthStep = 1;
     qint32 monthDay = 1;
-    qint32 yearMonth = 1;    // 1 January ... 12 December
+    qint32 yearMonth = 1; // 1 January ... 12 December
     qint32 yearDay = 1;
 
     // The stored form (schedules.json), without the kind. Missing fields keep the defaults;

@@ -81,10 +81,12 @@ std::optional<EventRecord> record(const QJsonObject& object, const QString& wher
     const QJsonObject r = entryObject(value, where + QStringLiteral(" record"));
     EventRecord result;
     result.table = text(r, "table", where);
-    static const QStringList tables{QStringLiteral("EVENT_LOG_TABLE"), QStringLiteral("UPLOAD_TABLE"),
+    static const QStringList tables{QStringLiteral("EVENT_LOG_TABLE"),
+                                    QStringLiteral("UPLOAD_TABLE"),
                                     QStringLiteral("DOWNLOAD_TABLE")};
     if (!tables.contains(result.table))
-        invalid(where, QStringLiteral("record \"table\" must be one of %1").arg(tables.join(u", ")));
+        invalid(where,
+                QStringLiteral("record \"table\" must be one of %1").arg(tables.join(u", ")));
     result.interfaceName = text(r, "interface", where);
     result.objectName = text(r, "object", where);
     result.config = document(r, "config", where);
@@ -158,7 +160,8 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
             const QString action = text(object, "action", where);
             script.outcome = outcome(object, where);
             if (action == QLatin1String("read") || action == QLatin1String("write")) {
-                script.action = action == QLatin1String("read") ? ConfigScript::Read : ConfigScript::Write;
+                script.action =
+                    action == QLatin1String("read") ? ConfigScript::Read : ConfigScript::Write;
                 script.document = document(object, "document", where);
             } else if (action == QLatin1String("reload")) {
                 script.action = ConfigScript::Reload;

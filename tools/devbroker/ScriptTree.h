@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace kestro::devbroker {
@@ -13,7 +12,7 @@ namespace kestro::devbroker {
 // script error response ("scriptError").
 struct Outcome {
     bool failing = false;
-    QString failureText;           // failureInfoB of a failing entry
+    QString failureText;             // failureInfoB of a failing entry
     std::optional<qint32> errorCode; // set for a script error
     QString errorDescription;
 };
@@ -49,7 +48,7 @@ struct ConfigScript {
     enum Action { Read, Write, Reload };
     QString statement; // for Write the prefix, up to and including ("
     Action action = Read;
-    QString document;  // file name under DIR/files, for Read and Write
+    QString document; // file name under DIR/files, for Read and Write
     Outcome outcome;
 };
 

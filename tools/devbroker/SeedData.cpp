@@ -134,7 +134,7 @@ const char schedulesText[] = R"seed({
 }
 )seed";
 
-const char document0[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char alcoaConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <AlcoaConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <ErrorFile>D:\Broker\CRVAlcoa\Errors\AlcoaErrors.xml</ErrorFile>
@@ -169,7 +169,7 @@ const char document0[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </AlcoaConfiguration>
 )seed";
 
-const char document1[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char alcoaParameters[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <AlcoaParameters>
   <Alcoa>
     <InterfaceName>alcoa</InterfaceName>
@@ -186,7 +186,7 @@ const char document1[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </AlcoaParameters>
 )seed";
 
-const char document2[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char edimanConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <EDIConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <EDIMAN>
@@ -202,7 +202,7 @@ const char document2[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </EDIConfiguration>
 )seed";
 
-const char document3[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char esconConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <ESCONConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <ErrorFile>D:\Broker\CRVESCON\Errors\ESCONErrors.xml</ErrorFile>
@@ -237,7 +237,7 @@ const char document3[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </ESCONConfiguration>
 )seed";
 
-const char document4[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char fidawareConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <WMSConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <ErrorFile>D:\Broker\CRVWMS\Errors\WMSErrors.xml</ErrorFile>
@@ -300,7 +300,7 @@ const char document4[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </WMSConfiguration>
 )seed";
 
-const char document5[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char financeConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <FinanceConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <MailServer>smtp.velk.local</MailServer>
@@ -359,7 +359,7 @@ const char document5[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </FinanceConfiguration>
 )seed";
 
-const char document6[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char financeParameters[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <FinanceParameters>
   <EPOSJournalVoucher>
     <InterfaceName>EPOSJournalVoucher</InterfaceName>
@@ -419,7 +419,7 @@ const char document6[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 </FinanceParameters>
 )seed";
 
-const char document7[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
+const char produktGuidenConfig[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 <ProduktGuidenConfiguration>
   <DSN>@EVENT_DB@</DSN>
   <DSNPG>@EVENT_DB@</DSNPG>
@@ -443,9 +443,15 @@ const char document7[] = R"seed(<?xml version="1.0" encoding="UTF-8"?>
 
 } // namespace
 
-QByteArray seedTreeText() { return QByteArray(treeText); }
+QByteArray seedTreeText()
+{
+    return QByteArray(treeText);
+}
 
-QByteArray seedSchedulesText() { return QByteArray(schedulesText); }
+QByteArray seedSchedulesText()
+{
+    return QByteArray(schedulesText);
+}
 
 QList<SeedDocument> seedDocuments(const QString& eventDbConnection)
 {
@@ -454,14 +460,14 @@ QList<SeedDocument> seedDocuments(const QString& eventDbConnection)
         return QByteArray(text).replace("@EVENT_DB@", connection);
     };
     return {
-        {QStringLiteral("alcoa-config.xml"), fill(document0)},
-        {QStringLiteral("alcoa-parameters.xml"), fill(document1)},
-        {QStringLiteral("ediman-config.xml"), fill(document2)},
-        {QStringLiteral("escon-config.xml"), fill(document3)},
-        {QStringLiteral("fidaware-config.xml"), fill(document4)},
-        {QStringLiteral("finance-config.xml"), fill(document5)},
-        {QStringLiteral("finance-parameters.xml"), fill(document6)},
-        {QStringLiteral("produktguiden-config.xml"), fill(document7)},
+        {QStringLiteral("alcoa-config.xml"), fill(alcoaConfig)},
+        {QStringLiteral("alcoa-parameters.xml"), fill(alcoaParameters)},
+        {QStringLiteral("ediman-config.xml"), fill(edimanConfig)},
+        {QStringLiteral("escon-config.xml"), fill(esconConfig)},
+        {QStringLiteral("fidaware-config.xml"), fill(fidawareConfig)},
+        {QStringLiteral("finance-config.xml"), fill(financeConfig)},
+        {QStringLiteral("finance-parameters.xml"), fill(financeParameters)},
+        {QStringLiteral("produktguiden-config.xml"), fill(produktGuidenConfig)},
     };
 }
 

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
-
 #include <cstdio>
 
 namespace kestro::devbroker {
@@ -56,8 +55,9 @@ Session::Session(QTcpSocket* socket, BrokerState& state, bool verbose, QObject* 
 void Session::log(const QString& text) const
 {
     if (m_verbose)
-        std::fprintf(stderr, "devbroker [%s:%u] %s\n", qPrintable(m_socket->peerAddress().toString()),
-                     unsigned(m_socket->peerPort()), qPrintable(text));
+        std::fprintf(stderr, "devbroker [%s:%u] %s\n",
+                     qPrintable(m_socket->peerAddress().toString()), unsigned(m_socket->peerPort()),
+                     qPrintable(text));
 }
 
 void Session::readRequests()
@@ -71,7 +71,8 @@ void Session::readRequests()
         // Grow geometrically, but never past what the longest line needs.
         const qsizetype needed = m_buffer.size() + data.size();
         if (needed > m_buffer.capacity())
-            m_buffer.reserve(qMin(qMax(needed, 2 * m_buffer.capacity()), maxLineBytes + 2 * chunkBytes));
+            m_buffer.reserve(
+                qMin(qMax(needed, 2 * m_buffer.capacity()), maxLineBytes + 2 * chunkBytes));
         m_buffer += data;
         qsizetype from = 0;
         for (;;) {
@@ -92,8 +93,9 @@ void Session::readRequests()
         m_buffer.remove(0, from);
         m_searchFrom = m_buffer.size();
         if (m_buffer.size() > maxLineBytes)
-            closeAfterError(code::badRequest,
-                            QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
+            closeAfterError(
+                code::badRequest,
+                QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
     }
 }
 
@@ -132,7 +134,8 @@ QJsonObject Session::dispatch(const QJsonObject& request)
     if (op == QLatin1String("logon"))
         return logon(request);
     if (!m_loggedOn)
-        refuse(code::refusedLogon, QStringLiteral("not logged on: logon must be the first request"));
+        refuse(code::refusedLogon,
+               QStringLiteral("not logged on: logon must be the first request"));
     if (op == QLatin1String("getDirectory"))
         return ok();
     if (op == QLatin1String("runStatement"))
@@ -160,11 +163,13 @@ QJsonObject Session::logon(const QJsonObject& request)
     const QString password = textArgument(request, "password");
     if (!m_state.acceptsLogon(user, password))
         refuse(code::refusedLogon,
-               QStringLiteral("The Broker server refused the logon of \"%1\": wrong user id or password")
+               QStringLiteral(
+                   "The Broker server refused the logon of \"%1\": wrong user id or password")
                    .arg(user));
     // Edits of tree.json take effect with the next logon.
     if (const auto error = m_state.refreshTree())
-        refuse(code::stateFailure, QStringLiteral("the broker's script tree is damaged: %1").arg(*error));
+        refuse(code::stateFailure,
+               QStringLiteral("the broker's script tree is damaged: %1").arg(*error));
     m_loggedOn = true;
     return ok();
 }

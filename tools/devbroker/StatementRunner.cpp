@@ -14,7 +14,8 @@ const QString listParamsGet = QStringLiteral("gvListParams.get");
 QString named(const QString& statement)
 {
     constexpr qsizetype longest = 300;
-    return statement.size() <= longest ? statement : statement.left(longest) + QStringLiteral("...");
+    return statement.size() <= longest ? statement
+                                       : statement.left(longest) + QStringLiteral("...");
 }
 
 StatementResult succeeded(const QString& answer = QStringLiteral("1"))
@@ -102,11 +103,13 @@ std::optional<StatementResult> StatementRunner::listParamsStatement(const QStrin
             return succeeded(m_state.listParams(task.folder));
         if (!rest.startsWith(listParamsSet))
             continue;
-        const QuotedArgument argument = quotedArgument(statement, task.folder.size() + listParamsSet.size());
+        const QuotedArgument argument =
+            quotedArgument(statement, task.folder.size() + listParamsSet.size());
         if (!argument.closed)
             syntaxError(statement, QStringLiteral("the argument is not closed by \")"));
         if (!argument.value)
-            syntaxError(statement, QStringLiteral("a double quote inside the argument is not escaped"));
+            syntaxError(statement,
+                        QStringLiteral("a double quote inside the argument is not escaped"));
         QString error;
         if (!m_state.setListParams(task.folder, *argument.value, &error))
             throw RequestError{code::stateFailure, error};
@@ -123,7 +126,8 @@ std::optional<StatementResult> StatementRunner::configWrite(const QString& state
         if (auto marked = markedOutcome(statement.left(script.statement.size()), script.outcome))
             return *marked;
         // The document is written exactly as sent: prefix, text, then '"' and ')' directly.
-        if (!statement.endsWith(QLatin1String("\")")) || statement.size() < script.statement.size() + 2)
+        if (!statement.endsWith(QLatin1String("\")")) ||
+            statement.size() < script.statement.size() + 2)
             syntaxError(statement.left(script.statement.size()),
                         QStringLiteral("the document is not closed by \")"));
         const auto text = unescapeScriptText(QStringView(statement).mid(
@@ -139,7 +143,8 @@ std::optional<StatementResult> StatementRunner::configWrite(const QString& state
     return std::nullopt;
 }
 
-StatementResult StatementRunner::configStatement(const QString& statement, const ConfigScript& script)
+StatementResult StatementRunner::configStatement(const QString& statement,
+                                                 const ConfigScript& script)
 {
     if (auto marked = markedOutcome(statement, script.outcome))
         return *marked;

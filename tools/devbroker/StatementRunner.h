@@ -15,8 +15,9 @@ struct StatementResult {
     QString failureB;
 };
 
-// Interprets the one-line statements of the broker's script tree; starts write their event rows. Throws RequestError for a
-// statement that ends as a script error (marked so in the tree, or one that does not parse).
+// Interprets the one-line statements of the broker's script tree; starts write their event rows.
+// Throws RequestError for a statement that ends as a script error (marked so in the tree, or one
+// that does not parse).
 class StatementRunner {
 public:
     explicit StatementRunner(BrokerState& state) : m_state(state), m_recorder(state) {}

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
-
 #include <cstdio>
 
 using namespace kestro::devbroker;
@@ -60,18 +59,20 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kestro development broker"));
     parser.addHelpOption();
-    const QCommandLineOption listenOption(QStringLiteral("listen"),
-                                          QStringLiteral("Address to serve, HOST:PORT (port 0: any free port)."),
-                                          QStringLiteral("HOST:PORT"));
+    const QCommandLineOption listenOption(
+        QStringLiteral("listen"),
+        QStringLiteral("Address to serve, HOST:PORT (port 0: any free port)."),
+        QStringLiteral("HOST:PORT"));
     const QCommandLineOption stateOption(QStringLiteral("state"),
                                          QStringLiteral("State folder; an unseeded one is seeded."),
                                          QStringLiteral("DIR"));
     const QCommandLineOption eventDbOption(
         QStringLiteral("event-db"),
-        QStringLiteral("SQLite event database the seeded configuration names (default DIR/events.db)."),
+        QStringLiteral(
+            "SQLite event database the seeded configuration names (default DIR/events.db)."),
         QStringLiteral("PATH"));
-    const QCommandLineOption verboseOption(QStringLiteral("verbose"),
-                                           QStringLiteral("Log connections and requests to stderr."));
+    const QCommandLineOption verboseOption(
+        QStringLiteral("verbose"), QStringLiteral("Log connections and requests to stderr."));
     parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption});
     parser.process(app);
 
@@ -79,7 +80,8 @@ int main(int argc, char* argv[])
         return fail(QStringLiteral("--listen HOST:PORT and --state DIR are required (see --help)"));
     const auto listen = parseListen(parser.value(listenOption));
     if (!listen)
-        return fail(QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
+        return fail(
+            QStringLiteral("--listen wants HOST:PORT, not \"%1\"").arg(parser.value(listenOption)));
     const QString stateDir = QDir(parser.value(stateOption)).absolutePath();
     const QString eventDb = parser.isSet(eventDbOption)
                                 ? QDir(parser.value(eventDbOption)).absolutePath()
@@ -93,7 +95,8 @@ int main(int argc, char* argv[])
 
     Server server(state, parser.isSet(verboseOption));
     if (!server.listen(listen->host, listen->port))
-        return fail(QStringLiteral("cannot listen on %1: %2").arg(parser.value(listenOption), server.errorString()));
+        return fail(QStringLiteral("cannot listen on %1: %2")
+                        .arg(parser.value(listenOption), server.errorString()));
     out << "listening on " << server.address() << Qt::endl;
     return app.exec();
 }

@@ -33,12 +33,18 @@ namespace {
 
 frmEventViewer::ConnectionLookup& connectionLookup()
 {
-#ifdef KESTRO_HAVE_BROKER_FILES
-    static frmEventViewer::ConnectionLookup lookup = [] { return broker::eventDbConnectionString(); };
-#else
     static frmEventViewer::ConnectionLookup lookup;
-#endif
     return lookup;
+}
+
+// The event database named by the broker configuration of the logged-in interface.
+QString brokerConnectionString()
+{
+#ifdef KESTRO_HAVE_BROKER_FILES
+    return broker::eventDbConnectionString();
+#else
+    return {};
+#endif
 }
 
 // The hourglass for as long as a load runs, also when it fails.
@@ -201,7 +207,7 @@ void frmEventViewer::Form_Load()
 
     try {
         const ConnectionLookup& lookup = connectionLookup();
-        strConnString = lookup ? lookup() : QString();
+        strConnString = lookup ? lookup() : brokerConnectionString();
     } catch (const std::exception& e) {
         showMessage(QString::fromUtf8(e.what()));
         strConnString.clear();
@@ -225,15 +231,34 @@ void frmEventViewer::setColumns()
          keyInformation ? QStringLiteral("Key Information") : QStringLiteral("Data"),
          QStringLiteral("Error Type"), QStringLiteral("Error Code"),
          QStringLiteral("Error Description")});
-    if (layout())
-        layout()->activate();
-    const double w = lstEvtViewer->viewport()->width() / 10.0;
+    sizeColumns();
+}
+
+void frmEventViewer::sizeColumns()
+{
+    // Before the window is first laid out the list has no width of its own yet; the window's
+    // width less its margins and the scroll bar stands in.
+    const int listWidth =
+        lstEvtViewer->isVisible() ? lstEvtViewer->viewport()->width() : width() - 2 * 12 - 20;
+    const double w = listWidth / 10.0;
     const double widths[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5, 1.5, 1.5, 2.0, 1.5};
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
         lstEvtViewer->setColumnWidth(i, qRound(widths[i] * w));
 }
 
-QString frmEventViewer::buildDefaultQuery() const { return monitor::buildDefaultQuery(strInterface); }
+void frmEventViewer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_columnsSized) {
+        m_columnsSized = true;
+        sizeColumns();
+    }
+}
+
+QString frmEventViewer::buildDefaultQuery() const
+{
+    return monitor::buildDefaultQuery(strInterface);
+}
 
 void frmEventViewer::closeDatabase()
 {
@@ -353,7 +378,10 @@ void frmEventViewer::cmdLast_Click()
     fillEventPage();
 }
 
-void frmEventViewer::cmdRefresh_Click() { loadEvents(QString()); }
+void frmEventViewer::cmdRefresh_Click()
+{
+    loadEvents(QString());
+}
 
 void frmEventViewer::Form_KeyDown(int keyCode)
 {
@@ -486,8 +514,7 @@ frmEventViewer::HitTest frmEventViewer::hitTestList(const QPoint& viewportPositi
 bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == lstEvtViewer->viewport() &&
-        (event->type() == QEvent::MouseButtonPress ||
-         event->type() == QEvent::MouseButtonDblClick))
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
     return QWidget::eventFilter(watched, event);
 }
@@ -505,8 +532,7 @@ void frmEventViewer::lstEvtViewer_DblClick()
     if (hit.subItem == 4 && hasText(selected->text(4))) {
         if (showEventDetails)
             showEventDetails(id, 4);
-    } else if (hit.subItem == 7 && hasText(selected->text(7)) &&
-               selected->text(3) != u"Success") {
+    } else if (hit.subItem == 7 && hasText(selected->text(7)) && selected->text(3) != u"Success") {
         if (showEventDetails)
             showEventDetails(id, 7);
     }

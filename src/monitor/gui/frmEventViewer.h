@@ -7,7 +7,6 @@
 
 #include <QPoint>
 #include <QWidget>
-
 #include <functional>
 
 class QCheckBox;
@@ -26,8 +25,8 @@ namespace kestro::gui {
 class frmEventViewer : public QWidget {
     Q_OBJECT
 public:
-    // Where the event database's connection string comes from; the broker configuration by
-    // default. Tests put a fixed string here.
+    // Where the event database's connection string comes from; an empty lookup (the default)
+    // reads it from the broker configuration. Tests put a fixed string here.
     using ConnectionLookup = std::function<QString()>;
     static void setConnectionLookup(ConnectionLookup lookup);
 
@@ -86,17 +85,20 @@ public:
     // Whether the list sorts its rows itself, and by which column (-1: off).
     int localSortColumn() const { return m_localSortColumn; }
     bool sortDescending() const { return m_sortDescending; }
-    // The statement of the last load, with its order.
+    // The statement of the last load, with its order, and the result it opened.
     monitor::Statement openedStatement() const { return m_opened; }
+    const monitor::EventResult& result() const { return rsEvents; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void setColumns();
+    void sizeColumns();
     void setPageButtonsEnabled(bool enabled);
     void closeDatabase();
     void applyLocalSort();
@@ -120,6 +122,7 @@ private:
     monitor::Statement m_opened;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
+    bool m_columnsSized = false;
 };
 
 } // namespace kestro::gui

@@ -58,7 +58,8 @@ frmSearch::frmSearch(QWidget* parent) : QDialog(parent)
 void frmSearch::populateInterfaceList()
 {
     cmbInterfaceName->clear();
-    cmbInterfaceName->addItems(monitor::searchObjects(strSearchInterface, appState().interfaceName));
+    cmbInterfaceName->addItems(
+        monitor::searchObjects(strSearchInterface, appState().interfaceName));
     cmbInterfaceName->setCurrentIndex(0);
     cmbInterfaceName_Click();
     cmbStatus->clear();

@@ -2,12 +2,15 @@
 // body as it lands.
 #include "shell/gui/mdiBoiList.h"
 
+#include "monitor/gui/frmEventViewer.h"
+#include "shell/gui/ChildWindows.h"
+
 namespace kestro::gui {
 
 void mdiBoiList::mnuEvenView_Click()
 {
     closeActiveChild();
-    // frmEventViewer, shown as a child, not modally
+    showChild(new frmEventViewer);
 }
 
 } // namespace kestro::gui

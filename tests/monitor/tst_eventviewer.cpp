@@ -1,0 +1,537 @@
+#include "Backends.h"
+#include "monitor/EventSchema.h"
+#include "monitor/gui/frmEventViewer.h"
+#include "monitor/gui/frmSearch.h"
+#include "shell/ApplicationState.h"
+#include "shell/Clock.h"
+#include "shell/gui/ChildWindows.h"
+#include "shell/gui/mdiBoiList.h"
+#include "support/DevBroker.h"
+#include "support/ScriptedPrompter.h"
+#include "support/TestMain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace kestro;
+using gui::frmEventViewer;
+using kestro::test::backendNames;
+
+namespace {
+
+const QDate kToday(2026, 12, 17);
+
+QStringList column(const frmEventViewer& viewer, int index)
+{
+    QStringList texts;
+    const QTreeWidget* list = viewer.eventList();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(index);
+    return texts;
+}
+
+QStringList idRange(int from, int to)
+{
+    QStringList ids;
+    for (int id = from; from <= to ? id <= to : id >= to; id += from <= to ? 1 : -1)
+        ids << QString::number(id);
+    return ids;
+}
+
+template <typename T> T* child(const QWidget& parent, const char* name)
+{
+    T* widget = parent.findChild<T*>(QLatin1StringView(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+void click(const QWidget& parent, const char* name)
+{
+    child<QPushButton>(parent, name)->click();
+}
+
+// The next search dialog gets its fields filled and Search pressed.
+void queueSearch(std::function<void(gui::frmSearch&)> fill = {})
+{
+    gui::queueModalHook([fill](QDialog& dialog) {
+        auto& search = dynamic_cast<gui::frmSearch&>(dialog);
+        if (fill)
+            fill(search);
+        child<QPushButton>(search, "cmdSearch")->click();
+    });
+}
+
+void chooseView(frmEventViewer& viewer, const QString& view)
+{
+    auto* combo = child<QComboBox>(viewer, "cmbInterfaces");
+    const int index = combo->findText(view);
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+    Q_EMIT combo->activated(index);
+}
+
+void clickHeader(frmEventViewer& viewer, int section)
+{
+    QHeaderView* header = viewer.eventList()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+}
+
+} // namespace
+
+class tst_eventviewer : public QObject {
+    Q_OBJECT
+    test::Backends m_backends;
+    std::unique_ptr<test::ScriptedPrompter> m_prompts;
+
+    std::unique_ptr<frmEventViewer> openViewer(const QString& interfaceName,
+                                               const QString& connectionString)
+    {
+        appState().interfaceName = interfaceName;
+        frmEventViewer::setConnectionLookup([connectionString] { return connectionString; });
+        auto viewer = std::make_unique<frmEventViewer>();
+        viewer->show();
+        return viewer;
+    }
+
+    static void addBackends()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString& name : backendNames())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_prompts = std::make_unique<test::ScriptedPrompter>();
+        Clock::setFixed(QDateTime(kToday, QTime(15, 0)));
+        gui::clearModalHooks();
+    }
+    void cleanup()
+    {
+        QCOMPARE(gui::pendingModalHooks(), 0);
+        m_prompts.reset();
+        Clock::reset();
+    }
+
+    void financeOpensEmptyAndTwinSearches();
+    void resaxListsAllEvents_data() { addBackends(); }
+    void resaxListsAllEvents();
+    void paging_data() { addBackends(); }
+    void paging();
+    void idAndDateClicksReloadAnUploadView_data() { addBackends(); }
+    void idAndDateClicksReloadAnUploadView();
+    void statusSortsThePageLocally();
+    void deleteCheckedRows_data();
+    void deleteCheckedRows();
+    void deleteWithoutCheckedRowsDoesNothing();
+    void selectAll();
+    void messages();
+    void loadErrorRestoresThePointer();
+    void sameViewAgainReloadsItsStatement();
+    void doubleClickAndMailSeams();
+    void menuOpensTheViewerAsAChild();
+    void connectionStringFromTheBrokerConfiguration();
+};
+
+void tst_eventviewer::financeOpensEmptyAndTwinSearches()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 3, "TWIN", kToday);
+    db.fillEvents(4, 4, "TWIN", kToday.addDays(-1));
+    db.fillEvents(5, 5, "LON", kToday);
+
+    auto viewer = openViewer("Finance", db.connectionString());
+    auto* combo = child<QComboBox>(*viewer, "cmbInterfaces");
+    QVERIFY(combo->isVisible());
+    QCOMPARE(combo->count(), 4);
+    QCOMPARE(combo->itemText(0), QStringLiteral("RESAX"));
+    QCOMPARE(combo->itemText(3), QStringLiteral("TWIN"));
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
+    QCOMPARE(viewer->eventList()->headerItem()->text(4), QStringLiteral("Data"));
+    QCOMPARE(viewer->eventList()->headerItem()->text(7), QStringLiteral("Error Description"));
+    QVERIFY(m_prompts->messages.isEmpty());
+
+    QString searched;
+    queueSearch([&searched](gui::frmSearch& search) { searched = search.strSearchInterface; });
+    chooseView(*viewer, "TWIN");
+    QCOMPARE(searched, QStringLiteral("twin"));
+    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(),
+             QStringLiteral("Events of interface TWIN"));
+    QCOMPARE(column(*viewer, 0), (QStringList{"3", "2", "1"}));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::resaxListsAllEvents()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 5, "RESAX", kToday.addDays(-3));
+    db->fillEvents(6, 6, "LON", kToday);
+    auto viewer = openViewer("resax", db->connectionString());
+    QVERIFY(child<QComboBox>(*viewer, "cmbInterfaces")->isHidden());
+    QCOMPARE(viewer->eventList()->headerItem()->text(4), QStringLiteral("Key Information"));
+    QCOMPARE(child<QLabel>(*viewer, "lblHeader")->text(),
+             QStringLiteral("Events of interface resax"));
+    QCOMPARE(column(*viewer, 0), idRange(5, 1));
+    QCOMPARE(column(*viewer, 3), (QStringList{"Error", "Success", "Error", "Success", "Error"}));
+    QVERIFY(viewer->openedStatement().text.endsWith("'RESAX'  order by Event_id desc"));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::paging()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 250, "EPOS", kToday);
+    auto viewer = openViewer("epos", db->connectionString());
+    QCOMPARE(viewer->iPageCount, 3);
+    QCOMPARE(viewer->iCurPage, 1);
+    QCOMPARE(column(*viewer, 0), idRange(250, 151));
+
+    click(*viewer, "cmdNext");
+    QCOMPARE(column(*viewer, 0), idRange(150, 51));
+    click(*viewer, "cmdLast");
+    QCOMPARE(viewer->iCurPage, 3);
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    click(*viewer, "cmdNext");
+    QCOMPARE(viewer->iCurPage, 3);
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    // A reload keeps the page number.
+    QTest::keyClick(viewer->eventList(), Qt::Key_F5);
+    QCOMPARE(viewer->iCurPage, 3);
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    click(*viewer, "cmdFirst");
+    QCOMPARE(column(*viewer, 0), idRange(250, 151));
+    click(*viewer, "cmdPrev");
+    QCOMPARE(viewer->iCurPage, 1);
+    QCOMPARE(column(*viewer, 0), idRange(250, 151));
+    for (const char* name : {"cmdFirst", "cmdPrev", "cmdNext", "cmdLast"})
+        QVERIFY(child<QPushButton>(*viewer, name)->isEnabled());
+
+    // A reload with fewer pages than the page shown shows the last page there is.
+    click(*viewer, "cmdLast");
+    db->exec("delete from EVENT_LOG_TABLE where Event_id > 120");
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(viewer->iPageCount, 2);
+    QCOMPARE(viewer->iCurPage, 2);
+    QCOMPARE(column(*viewer, 0), idRange(20, 1));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::idAndDateClicksReloadAnUploadView()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillUploads(1, 5, "FIDAWARE", kToday);
+    db->fillUploads(6, 6, "FIDAWARE", kToday.addDays(-1));
+    // Dates fall as the ids rise, so the Id and Date orders differ.
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id = 2",
+             {QDateTime(kToday, QTime(23, 0))});
+    auto viewer = openViewer("fidaware", db->connectionString());
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
+    queueSearch();
+    chooseView(*viewer, "Fidaware Upload");
+    QCOMPARE(column(*viewer, 0), idRange(5, 1));
+    const QString base = viewer->strQuery.text;
+    QVERIFY(base.contains("Interface_name = 'FIDAWARE'"));
+
+    clickHeader(*viewer, 0);
+    QCOMPARE(viewer->openedStatement().text, base + " order by Upload_Id desc");
+    QCOMPARE(column(*viewer, 0), idRange(5, 1));
+    clickHeader(*viewer, 0);
+    QCOMPARE(viewer->openedStatement().text, base + " order by Upload_Id asc");
+    QCOMPARE(column(*viewer, 0), idRange(1, 5));
+    clickHeader(*viewer, 2);
+    QCOMPARE(viewer->openedStatement().text, base + " order by Data_received desc");
+    QCOMPARE(column(*viewer, 0), (QStringList{"2", "5", "4", "3", "1"}));
+    clickHeader(*viewer, 2);
+    QCOMPARE(viewer->openedStatement().text, base + " order by Data_received");
+    QCOMPARE(column(*viewer, 0), (QStringList{"1", "3", "4", "5", "2"}));
+    // Refresh restores the default order on the same statement.
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(viewer->openedStatement().text, base + " order by Upload_Id desc");
+    QCOMPARE(column(*viewer, 0), idRange(5, 1));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::statusSortsThePageLocally()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 6, "LON", kToday);
+    auto viewer = openViewer("lon", db.connectionString());
+    const QString opened = viewer->openedStatement().text;
+    db.fillEvents(7, 7, "LON", kToday); // would show up on a reload
+
+    clickHeader(*viewer, 3); // the first click sorts descending
+    QCOMPARE(column(*viewer, 3),
+             (QStringList{"Success", "Success", "Success", "Error", "Error", "Error"}));
+    QCOMPARE(viewer->openedStatement().text, opened);
+    QVERIFY(!column(*viewer, 0).contains("7"));
+    clickHeader(*viewer, 3);
+    QCOMPARE(column(*viewer, 3),
+             (QStringList{"Error", "Error", "Error", "Success", "Success", "Success"}));
+    // Paging keeps the local sort.
+    click(*viewer, "cmdFirst");
+    QCOMPARE(column(*viewer, 3).first(), QStringLiteral("Error"));
+    QCOMPARE(viewer->localSortColumn(), 3);
+    // Refresh restores the default order.
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(viewer->localSortColumn(), -1);
+    QCOMPARE(column(*viewer, 0), idRange(7, 1));
+}
+
+void tst_eventviewer::deleteCheckedRows_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("interfaceName");
+    for (const QString& name : backendNames())
+        QTest::newRow(qPrintable(name + " resax")) << name << "RESAX";
+    QTest::newRow("sqlite alcoa") << "sqlite"
+                                  << "ALCOA";
+}
+
+void tst_eventviewer::deleteCheckedRows()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, interfaceName);
+    db->fillEvents(1, 25, interfaceName, kToday);
+    auto viewer = openViewer(interfaceName.toLower(), db->connectionString());
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 25);
+    for (QTreeWidgetItem* item : viewer->eventList()->findItems("*", Qt::MatchWildcard))
+        if (QStringList{"12", "15", "20"}.contains(item->text(0)))
+            item->setCheckState(0, Qt::Checked);
+    QCOMPARE(viewer->checkedRows().size(), 3);
+    QCOMPARE(viewer->checkedRows().first()->text(0), QStringLiteral("20")); // top to bottom
+    click(*viewer, "cmdDelete");
+    QCOMPARE(m_prompts->texts(), QStringList{"Events deleted successfully!"});
+    QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Velk"));
+    QCOMPARE(db->count("EVENT_LOG_TABLE"), 22);
+    QCOMPARE(db->count("EVENT_LOG_TABLE", "Event_id in (12,15,20)"), 0);
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 22);
+    QVERIFY(!child<QCheckBox>(*viewer, "chkSelectAll")->isChecked());
+}
+
+void tst_eventviewer::deleteWithoutCheckedRowsDoesNothing()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 3, "TWIN", kToday);
+    auto viewer = openViewer("twin", db.connectionString());
+    click(*viewer, "cmdDelete");
+    QVERIFY(m_prompts->messages.isEmpty());
+    QCOMPARE(db.count("EVENT_LOG_TABLE"), 3);
+}
+
+void tst_eventviewer::selectAll()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 4, "TWIN", kToday);
+    auto viewer = openViewer("twin", db.connectionString());
+    auto* box = child<QCheckBox>(*viewer, "chkSelectAll");
+    box->click();
+    QCOMPARE(viewer->checkedRows().size(), 4);
+    box->click();
+    QCOMPARE(viewer->checkedRows().size(), 0);
+}
+
+void tst_eventviewer::messages()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    {
+        auto viewer = openViewer("twin", QString());
+        QCOMPARE(m_prompts->texts(),
+                 QStringList{
+                     "Data source for events not found. Pls contact your systems administrator"});
+        QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
+    }
+    m_prompts->clear();
+    {
+        auto viewer = openViewer("twin", db.connectionString());
+        QCOMPARE(m_prompts->texts(), QStringList{"No records found!"});
+        for (const char* name : {"cmdFirst", "cmdPrev", "cmdNext", "cmdLast"})
+            QVERIFY(!child<QPushButton>(*viewer, name)->isEnabled());
+    }
+    m_prompts->clear();
+    {
+        // A login interface without records of its own: no statement.
+        auto viewer = openViewer("ediman", db.connectionString());
+        QCOMPARE(m_prompts->texts(), QStringList{"No events maintained for this interface"});
+    }
+    m_prompts->clear();
+    {
+        auto viewer = openViewer("finance", db.connectionString());
+        click(*viewer, "cmdSearch");
+        QCOMPARE(m_prompts->texts(), QStringList{"Please select an interface."});
+        // The WMS views of "all" are the Fidaware ones.
+        m_prompts->clear();
+    }
+    {
+        db.fillUploads(1, 2, "CAPS", kToday);
+        auto viewer = openViewer("all", db.connectionString());
+        QCOMPARE(child<QComboBox>(*viewer, "cmbInterfaces")->count(), 6);
+        queueSearch();
+        chooseView(*viewer, "WMS Upload");
+        // The search covers FIDAWARE only: no records.
+        QCOMPARE(m_prompts->texts(), QStringList{"No records found!"});
+        m_prompts->clear();
+        click(*viewer, "cmdRefresh");
+        QCOMPARE(m_prompts->texts(), QStringList{"No records found!"});
+    }
+}
+
+void tst_eventviewer::loadErrorRestoresThePointer()
+{
+    auto viewer = openViewer("twin", "sqlite:/nonexistent/events.db");
+    QCOMPARE(m_prompts->messages.size(), 1);
+    QVERIFY(m_prompts->messages.first().text.startsWith("Error occured "));
+    QVERIFY(m_prompts->messages.first().text.size() > QStringLiteral("Error occured ").size());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 0);
+}
+
+void tst_eventviewer::sameViewAgainReloadsItsStatement()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillUploads(1, 2, "ESCON", kToday);
+    db.exec("insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Object_Name, Data_sent, "
+            "Error_Status) values (1, 'ESCON', 'Q41zCRVwhwmdItems', ?, 0)",
+            {QDateTime(kToday, QTime(9, 0))});
+    auto viewer = openViewer("escon", db.connectionString());
+    queueSearch();
+    chooseView(*viewer, "Escon Download");
+    QCOMPARE(column(*viewer, 0), QStringList{"1"});
+    const monitor::Statement statement = viewer->strQuery;
+    db.exec("insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Object_Name, Data_sent, "
+            "Error_Status) values (2, 'ESCON', 'Q41zCRVwhwmdItems', ?, 0)",
+            {QDateTime(kToday, QTime(10, 0))});
+    // Closed without a search: the same view keeps its statement and loads it again.
+    gui::queueModalHook([](QDialog& dialog) { dialog.reject(); });
+    chooseView(*viewer, "Escon Download");
+    QCOMPARE(viewer->strQuery, statement);
+    QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::doubleClickAndMailSeams()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.insert("EVENT_LOG_TABLE", {{"Event_id", 1},
+                                  {"Interface_name", "TWIN"},
+                                  {"Event_date", QDateTime(kToday, QTime(9, 0))},
+                                  {"Event_status", 0},
+                                  {"Key_information", "<K/>"},
+                                  {"Error_description", "fine"}});
+    db.insert("EVENT_LOG_TABLE", {{"Event_id", 2},
+                                  {"Interface_name", "TWIN"},
+                                  {"Event_date", QDateTime(kToday, QTime(9, 0))},
+                                  {"Event_status", 1},
+                                  {"Key_information", QVariant()},
+                                  {"Error_description", "broken"}});
+    auto viewer = openViewer("twin", db.connectionString());
+    QList<std::pair<QString, int>> calls;
+    viewer->showEventDetails = [&calls](const QString& id, int col) { calls.append({id, col}); };
+    int mails = 0;
+    viewer->notificationMail = [&mails] { ++mails; };
+
+    QTreeWidget* list = viewer->eventList();
+    auto cellCentre = [list](int row, int col) {
+        const QRect rect = list->visualItemRect(list->topLevelItem(row));
+        return QPoint(list->header()->sectionViewportPosition(col) + 4, rect.center().y());
+    };
+    // Rows: id 2 (Error, no key information), id 1 (Success).
+    const auto hit = viewer->hitTestList(cellCentre(1, 7));
+    QVERIFY(hit.onItem);
+    QCOMPARE(hit.row, 1);
+    QCOMPARE(hit.subItem, 7);
+    QVERIFY(!viewer->hitTestList(QPoint(5, list->viewport()->height() - 2)).onItem);
+
+    auto doubleClick = [list](const QPoint& at) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(list->viewport(), &event);
+    };
+    doubleClick(cellCentre(1, 7)); // Success row
+    doubleClick(cellCentre(0, 4)); // "-"
+    QVERIFY(calls.isEmpty());
+    doubleClick(cellCentre(1, 4));
+    doubleClick(cellCentre(0, 7));
+    QCOMPARE(calls, (QList<std::pair<QString, int>>{{"1", 4}, {"2", 7}}));
+
+    click(*viewer, "cmdNotifyMail");
+    QCOMPARE(mails, 1);
+}
+
+void tst_eventviewer::menuOpensTheViewerAsAChild()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 2, "TWIN", kToday);
+    appState().interfaceName = QStringLiteral("twin");
+    const QString connection = db.connectionString();
+    frmEventViewer::setConnectionLookup([connection] { return connection; });
+    gui::mdiBoiList window;
+    window.show();
+    window.entry("mnuEvenView")->trigger();
+    QMdiSubWindow* child = gui::activeChild();
+    QVERIFY(child);
+    auto* viewer = qobject_cast<frmEventViewer*>(child->widget());
+    QVERIFY(viewer);
+    QCOMPARE(child->windowTitle(), QStringLiteral("Event Viewer"));
+    QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
+    // Opening it again replaces the open viewer.
+    window.entry("mnuEvenView")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::connectionStringFromTheBrokerConfiguration()
+{
+    test::DevBroker broker;
+    QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+    broker.applyToState();
+    appState().interfaceName = QStringLiteral("twin");
+    // The seeded finance configuration names STATE/events.db in its DSN element.
+    const QString path = broker.stateDir() + QStringLiteral("/events.db");
+    {
+        QFile file(path);
+        QVERIFY(file.exists() || file.open(QIODevice::WriteOnly));
+    }
+    {
+        monitor::EventConnection connection;
+        connection.open(QStringLiteral("sqlite:") + path);
+        monitor::createEventSchema(connection);
+        connection.execute({"delete from EVENT_LOG_TABLE", {}});
+        connection.execute({"insert into EVENT_LOG_TABLE (Event_id, Interface_name, Event_date, "
+                            "Event_status) values (77, 'TWIN', ?, 0)",
+                            {QDateTime(kToday, QTime(8, 0))}});
+    }
+    frmEventViewer::setConnectionLookup({});
+    frmEventViewer viewer;
+    QCOMPARE(viewer.strConnString, QStringLiteral("sqlite:") + path);
+    QCOMPARE(column(viewer, 0), QStringList{"77"});
+    QVERIFY(broker.statements().contains(
+        QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)")));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+KESTRO_TEST_MAIN(tst_eventviewer)
+#include "tst_eventviewer.moc"
