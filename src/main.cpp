@@ -1,9 +1,8 @@
+#include "shell/gui/ConsoleApplication.h"
 #include "shell/gui/Startup.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    kestro::gui::ConsoleApplication app(argc, argv);
     return kestro::gui::Main(app);
 }

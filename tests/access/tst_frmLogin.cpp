@@ -1,3 +1,5 @@
+#include "FindControl.h"
+
 #include "access/PasswordHasher.h"
 #include "access/gui/ProgramExit.h"
 #include "access/gui/frmLogin.h"
@@ -23,18 +25,11 @@ using kestro::MessageButtons;
 using kestro::MessageIcon;
 using kestro::access::PasswordHasher;
 using kestro::gui::frmLogin;
+using kestro::test::child;
 using kestro::test::ScriptedPrompter;
 using kestro::test::TempUserDb;
 
 namespace {
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-
 QLineEdit* box(QWidget& w, const char* name) { return child<QLineEdit>(w, name); }
 QPushButton* button(QWidget& w, const char* name) { return child<QPushButton>(w, name); }
 
@@ -164,9 +159,12 @@ void tst_frmLogin::opensWithTheLocationsInterfaces()
     QVERIFY(!dialog.OK);
     QCOMPARE(box(dialog, "txtUid")->maxLength(), 50);
     QCOMPARE(box(dialog, "txtPwd")->maxLength(), 50);
-    QCOMPARE(box(dialog, "txtPwd")->echoMode(), QLineEdit::Password);
-    for (const char* name : {"txtOldPwd", "txtNewPwd", "txtConfirmPwd"})
-        QCOMPARE(box(dialog, name)->echoMode(), QLineEdit::Password);
+    // Each character of a password shows as "*".
+    for (const char* name : {"txtPwd", "txtOldPwd", "txtNewPwd", "txtConfirmPwd"}) {
+        box(dialog, name)->setText("pw1");
+        QCOMPARE(box(dialog, name)->displayText(), QStringLiteral("***"));
+        box(dialog, name)->clear();
+    }
     QCOMPARE(m_ends, 0);
     QVERIFY(m_prompter->messages.isEmpty());
 }
@@ -397,19 +395,31 @@ void tst_frmLogin::changePasswordButtonFollowsTheUserId()
     QVERIFY(!change->isEnabled());
 }
 
+// Tab runs through the login fields, and only through the panel's own while it covers them.
 void tst_frmLogin::tabOrder()
 {
-    QStringList order;
+    QStringList login;
+    QStringList panel;
     runLogin([&](frmLogin& d) {
+        const auto tabThrough = [](QStringList& order) {
+            for (int i = 0; i < 6; ++i) {
+                order.append(QApplication::focusWidget()->objectName());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+        };
         box(d, "txtUid")->setText("bob");
         box(d, "txtUid")->setFocus();
-        for (int i = 0; i < 6; ++i) {
-            order.append(QApplication::focusWidget()->objectName());
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        }
+        tabThrough(login);
+        button(d, "cmdChangePwd")->click();
+        tabThrough(panel);
+        button(d, "cmdPwdCancel")->click();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(look().focus, QStringLiteral("cmbInterface"));
     });
-    QCOMPARE(order, (QStringList{"txtUid", "txtPwd", "cmbInterface", "cmdDone", "cmdCancel",
+    QCOMPARE(login, (QStringList{"txtUid", "txtPwd", "cmbInterface", "cmdDone", "cmdCancel",
                                  "cmdChangePwd"}));
+    QCOMPARE(panel, (QStringList{"txtOldPwd", "txtNewPwd", "txtConfirmPwd", "cmdChange",
+                                 "cmdPwdCancel", "txtOldPwd"}));
 }
 
 void tst_frmLogin::changePanelShowsAndHides()
@@ -426,6 +436,8 @@ void tst_frmLogin::changePanelShowsAndHides()
         QVERIFY(!panel->isVisible());
         QCOMPARE(box(d, "txtOldPwd")->text(), QStringLiteral("a"));
         QCOMPARE(box(d, "txtNewPwd")->text(), QStringLiteral("b"));
+        // Back in the login fields, where the new password is typed.
+        QCOMPARE(look().focus, QStringLiteral("txtPwd"));
     });
     QVERIFY(m_prompter->messages.isEmpty());
 }

@@ -1,3 +1,5 @@
+#include "FindControl.h"
+
 #include "access/PasswordHasher.h"
 #include "access/gui/frmUsers.h"
 #include "shell/ApplicationState.h"
@@ -20,19 +22,10 @@ using kestro::MessageButtons;
 using kestro::MessageIcon;
 using kestro::access::PasswordHasher;
 using kestro::gui::frmUsers;
+using kestro::test::child;
 using kestro::test::ScriptedPrompter;
 using kestro::test::TempUserDb;
 using Mark = frmUsers::Mark;
-
-namespace {
-template <typename T> T* child(QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no control %s", name);
-    return found;
-}
-} // namespace
 
 class tst_frmUsers : public QObject {
     Q_OBJECT
@@ -171,9 +164,9 @@ void tst_frmUsers::answerPassword(std::optional<QString> password)
         QCOMPARE(d.windowTitle(), QStringLiteral("Password"));
         auto* box = child<QLineEdit>(d, "txtPwd");
         QCOMPARE(box->maxLength(), 9);
-        QCOMPARE(box->echoMode(), QLineEdit::Password);
         if (password) {
             box->setText(*password);
+            QCOMPARE(box->displayText(), QString(password->size(), QLatin1Char('*')));
             child<QPushButton>(d, "cmdSet")->click();
         } else {
             d.close();

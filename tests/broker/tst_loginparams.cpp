@@ -49,7 +49,8 @@ private Q_SLOTS:
         QCOMPARE(window.windowTitle(), QStringLiteral("Connection Parameters"));
         QCOMPARE(box(window, "txtUid")->text(), QStringLiteral("SUPERUSER"));
         QCOMPARE(box(window, "txtPwd")->text(), QString());
-        QCOMPARE(box(window, "txtPwd")->echoMode(), QLineEdit::Password);
+        // The cursor waits in the password box, the first one left empty.
+        QCOMPARE(window.focusWidget(), box(window, "txtPwd"));
         QCOMPARE(box(window, "txtServer")->text(), QString());
         QCOMPARE(box(window, "txtPort")->text(), port);
         QCOMPARE(box(window, "txtPort")->maxLength(), 9);
@@ -69,6 +70,7 @@ private Q_SLOTS:
         QCOMPARE(box(window, "txtPwd")->text(), QStringLiteral("secret"));
         QCOMPARE(box(window, "txtServer")->text(), QStringLiteral("broker1"));
         QCOMPARE(box(window, "txtPort")->text(), QStringLiteral("9000"));
+        QCOMPARE(box(window, "txtPwd")->displayText(), QStringLiteral("******"));
     }
 
     void missingValueKeepsTheWindowOpen()
@@ -87,6 +89,9 @@ private Q_SLOTS:
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
         QVERIFY(window.isVisible());
         QVERIFY(!window.blnSetParms);
+        // The empty box gets the focus, its blanks selected so that typing replaces them.
+        QCOMPARE(window.focusWidget(), box(window, "txtPort"));
+        QCOMPARE(box(window, "txtPort")->selectedText(), QStringLiteral("   "));
         // What was typed is already taken, trimmed.
         QCOMPARE(appState().brokerUserId, QStringLiteral("SU"));
         QCOMPARE(appState().brokerServer, QStringLiteral("host"));

@@ -121,6 +121,24 @@ private Q_SLOTS:
         QVERIFY2(prompts.messages[0].text.contains(QLatin1String("pfNoSuchList")), qPrintable(prompts.messages[0].text));
     }
 
+    // A failure other than a refused logon is told by its description, and nothing is retried.
+    void postListTaskReportsOtherFailures()
+    {
+        test::ScriptedPrompter prompts;
+        const QString address = appState().brokerAddress();
+        m_broker->stop();
+        QString folder;
+        const QString start = listTaskStatements(2, folder);
+        QVERIFY(!postListTask(QStringLiteral("x"), address, appState().brokerUserId,
+                              appState().brokerPassword, start, folder));
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages[0].text.contains(address), qPrintable(prompts.messages[0].text));
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::Ok);
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        QCOMPARE(prompts.connectionParameterWindows, 0);
+    }
+
     void postListTaskRetriesOnlyWhenTheAddressChanged_data()
     {
         QTest::addColumn<bool>("changeAddress");

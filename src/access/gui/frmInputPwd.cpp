@@ -1,6 +1,6 @@
 #include "access/gui/frmInputPwd.h"
 
-#include "access/gui/Controls.h"
+#include "shell/gui/Controls.h"
 #include "shell/gui/Modal.h"
 
 #include <QHBoxLayout>

@@ -2,11 +2,11 @@
 
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
-#include "access/gui/Controls.h"
 #include "access/gui/ProgramExit.h"
 #include "shell/ApplicationState.h"
 #include "shell/BuildSettings.h"
 #include "shell/Prompter.h"
+#include "shell/gui/Controls.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace kestro::gui {
 
@@ -98,6 +99,9 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
     setTabOrder(txtConfirmPwd, cmdChange);
     setTabOrder(cmdChange, cmdPwdCancel);
     cmdDone->setDefault(true);
+    for (QWidget* covered : std::initializer_list<QWidget*>{txtUid, txtPwd, cmbInterface, cmdDone,
+                                                            cmdCancel, cmdChangePwd})
+        m_coveredFocus.emplace_back(covered, covered->focusPolicy());
 
     connect(txtUid, &QLineEdit::textChanged, this, &frmLogin::txtUid_Change);
     connect(cmdDone, &QPushButton::clicked, this, &frmLogin::cmdDone_Click);
@@ -239,8 +243,13 @@ void frmLogin::showChangePanel(bool shown)
 {
     frChangePwd->setGeometry(rect());
     frChangePwd->setVisible(shown);
+    // While the panel covers the login fields, Tab keeps to the panel's own controls.
+    for (const auto& [covered, policy] : m_coveredFocus)
+        covered->setFocusPolicy(shown ? Qt::NoFocus : policy);
     if (shown)
         frChangePwd->raise();
+    else
+        focusAndSelect(txtPwd); // after a change, the new password is typed here
     // Enter presses the button of the part that is in front.
     cmdChange->setDefault(shown);
     cmdDone->setDefault(!shown);

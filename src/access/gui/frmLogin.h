@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <utility>
+#include <vector>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -55,6 +58,8 @@ private:
     QLineEdit* txtConfirmPwd;
     QPushButton* cmdChange;
     QPushButton* cmdPwdCancel;
+    // The login controls under the change-password panel, with their own focus policies.
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> m_coveredFocus;
 };
 
 } // namespace kestro::gui

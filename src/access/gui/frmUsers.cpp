@@ -2,11 +2,11 @@
 
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
-#include "access/gui/Controls.h"
 #include "access/gui/frmInputPwd.h"
 #include "shell/ApplicationState.h"
 #include "shell/Prompter.h"
 #include "shell/gui/CenterChildForm.h"
+#include "shell/gui/Controls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -185,6 +185,8 @@ void frmUsers::cmbUsers_Click()
                 }
             }
         }
+        // "Select All" follows as it does after a tick, so that a user related to every
+        // interface shows it ticked and one click on it unticks them all.
         syncSelectAll();
     } catch (const Failure& failure) {
         showMessage(failure.description());

@@ -4,6 +4,7 @@
 #include "broker/ConnectionDefaults.h"
 #include "shell/ApplicationState.h"
 #include "shell/Prompter.h"
+#include "shell/gui/Controls.h"
 #include "shell/gui/Modal.h"
 
 #include <QFormLayout>
@@ -15,48 +16,29 @@
 
 namespace kestro::gui {
 
-namespace {
-QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaxLength(maxLength);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-} // namespace
+using namespace controls;
 
 frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmLoginParams"));
     setWindowTitle(QStringLiteral("Connection Parameters"));
 
-    txtUid = makeBox(this, "txtUid", 50);
-    txtPwd = makeBox(this, "txtPwd", 50);
-    txtPwd->setEchoMode(QLineEdit::Password);
-    txtServer = makeBox(this, "txtServer", 50);
-    txtPort = makeBox(this, "txtPort", 9);
-    cmdDone = new QPushButton(QStringLiteral("Done"), this);
-    cmdDone->setObjectName(QStringLiteral("cmdDone"));
+    txtUid = textBox(this, "txtUid", 50);
+    txtPwd = textBox(this, "txtPwd", 50, true);
+    txtServer = textBox(this, "txtServer", 50);
+    txtPort = textBox(this, "txtPort", 9);
+    cmdDone = button(this, "cmdDone", QStringLiteral("Done"));
     cmdDone->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
 
-    auto* heading = makeLabel(
+    auto* heading = label(
         this, "Label1",
         QStringLiteral("Enter the User Id, Password and Server Address for connection to Broker Server"));
-    heading->setWordWrap(true);
     auto* form = new QFormLayout;
-    form->addRow(makeLabel(this, "lblUid", QStringLiteral("User Id")), txtUid);
-    form->addRow(makeLabel(this, "lblPassword", QStringLiteral("Password")), txtPwd);
-    form->addRow(makeLabel(this, "Label2", QStringLiteral("Server Name")), txtServer);
-    form->addRow(makeLabel(this, "lblPort", QStringLiteral("Port Number")), txtPort);
+    form->addRow(label(this, "lblUid", QStringLiteral("User Id")), txtUid);
+    form->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);
+    form->addRow(label(this, "Label2", QStringLiteral("Server Name")), txtServer);
+    form->addRow(label(this, "lblPort", QStringLiteral("Port Number")), txtPort);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdDone);
@@ -88,6 +70,18 @@ void frmLoginParams::Form_Load()
     txtPort->setText(state.brokerPort.isEmpty()
                          ? broker::defaultBrokerPort(state.location, state.interfaceName)
                          : state.brokerPort);
+    // The cursor starts in the first box still to be filled in (mostly the password).
+    if (QLineEdit* box = firstEmptyBox())
+        box->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* frmLoginParams::firstEmptyBox() const
+{
+    for (QLineEdit* box : {txtUid, txtPwd, txtServer, txtPort}) {
+        if (box->text().trimmed().isEmpty())
+            return box;
+    }
+    return nullptr;
 }
 
 void frmLoginParams::cmdDone_Click()
@@ -99,6 +93,8 @@ void frmLoginParams::cmdDone_Click()
     state.brokerPort = txtPort->text().trimmed();
     if (!state.brokerParametersComplete()) {
         showMessage(QStringLiteral("Please enter all parameters."));
+        if (QLineEdit* box = firstEmptyBox())
+            focusAndSelect(box);
         return;
     }
     blnSetParms = true;

@@ -23,6 +23,9 @@ public:
     void cmdCancel_Click();
 
 private:
+    // The first of the four boxes that holds nothing but blanks, nullptr when all are filled.
+    QLineEdit* firstEmptyBox() const;
+
     QLineEdit* txtUid;
     QLineEdit* txtPwd;
     QLineEdit* txtServer;

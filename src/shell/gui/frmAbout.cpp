@@ -1,6 +1,7 @@
 #include "shell/gui/frmAbout.h"
 
 #include "shell/BuildSettings.h"
+#include "shell/gui/Controls.h"
 #include "shell/gui/Logo.h"
 
 #include <QFrame>
@@ -12,43 +13,27 @@
 
 namespace kestro::gui {
 
-namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QFrame* rulingLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-} // namespace
+using namespace controls;
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Kestro"));
 
-    auto* picture = makeLabel(this, "picIcon", QString());
+    auto* picture = label(this, "picIcon", QString());
     picture->setPixmap(logoPixmap(64));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    lblTitle = makeLabel(this, "lblTitle", QStringLiteral("Kestro"));
+    lblTitle = label(this, "lblTitle", QStringLiteral("Kestro"));
     QFont big = lblTitle->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     lblTitle->setFont(big);
-    lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version 1.0"));
-    lblDescription = makeLabel(this, "lblDescription", QStringLiteral("App Description"));
+    lblVersion = label(this, "lblVersion", QStringLiteral("Version 1.0"));
+    lblDescription = label(this, "lblDescription", QStringLiteral("App Description"));
     lblDescription->setWordWrap(true);
-    lblDisclaimer = makeLabel(this, "lblDisclaimer", QStringLiteral("Warning: ..."));
+    lblDisclaimer = label(this, "lblDisclaimer", QStringLiteral("Warning: ..."));
     lblDisclaimer->setWordWrap(true);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
 

@@ -1,6 +1,7 @@
 #include "shell/gui/frmSplash.h"
 
 #include "shell/BuildSettings.h"
+#include "shell/gui/Controls.h"
 #include "shell/gui/Logo.h"
 
 #include <QFrame>
@@ -12,40 +13,25 @@
 
 namespace kestro::gui {
 
-namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
-QFrame* rulingLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-} // namespace
+using namespace controls;
 
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Kestro"));
 
-    auto* picture = makeLabel(this, "imgLogo", QString());
+    auto* picture = label(this, "imgLogo", QString());
     picture->setPixmap(logoPixmap(96));
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    lblProductName = makeLabel(this, "lblProductName", QStringLiteral("Kestro"));
+    lblProductName = label(this, "lblProductName", QStringLiteral("Kestro"));
     QFont big = lblProductName->font();
     big.setPointSizeF(big.pointSizeF() * 2.2);
     big.setBold(true);
     lblProductName->setFont(big);
-    lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version 1.0"));
+    lblVersion = label(this, "lblVersion", QStringLiteral("Version 1.0"));
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblLicenseTo = makeLabel(this, "lblLicenseTo", QString());
-    lblWarning = makeLabel(this, "lblWarning", QStringLiteral("Warning :"));
+    lblLicenseTo = label(this, "lblLicenseTo", QString());
+    lblWarning = label(this, "lblWarning", QStringLiteral("Warning :"));
     lblWarning->setWordWrap(true);
 
     auto* text = new QVBoxLayout;

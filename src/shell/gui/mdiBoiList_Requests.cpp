@@ -15,13 +15,9 @@ void mdiBoiList::mnuItemList_Click()
                             QStringLiteral("Download Items")});
 }
 
-void mdiBoiList::mnuEsconItemsList_Click()
-{
-    closeActiveChild();
-    frmBatchDownload::open({QStringLiteral("frItems"), QStringLiteral("From Warehouse"),
-                            QStringLiteral("To Warehouse"), 1, QStringLiteral("of Items"),
-                            QStringLiteral("Download Items")});
-}
+// The ESCON items download is the same window as the Fidaware one: list task 1 picks the
+// interface's scripts itself.
+void mdiBoiList::mnuEsconItemsList_Click() { mnuItemList_Click(); }
 
 void mdiBoiList::mnuInboundList_Click()
 {

@@ -1,20 +1,25 @@
 #pragma once
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace kestro::gui::controls {
 
-// Small makers for the named controls of the access windows: a control's name is its
-// objectName, which is how the rest of the program and the tests find it.
+// Small makers for the named controls of the windows: a control's name is its objectName,
+// which is how the rest of the program and the tests find it.
+
+// A masked box shows every character as "*", whatever mask character the style would use.
 inline QLineEdit* textBox(QWidget* parent, const char* name, int maxLength, bool masked = false)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setMaxLength(maxLength);
-    if (masked)
+    if (masked) {
         box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    }
     return box;
 }
 
@@ -30,6 +35,15 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& tex
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
     return b;
+}
+
+// A sunken horizontal line between the parts of a window.
+inline QFrame* rulingLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 // After a failed check the offending box gets the focus with its whole text selected, so that
