@@ -132,9 +132,10 @@ fi
 broker_logon=$(head -n 1 "$broker_state/logon")
 
 # The event database the seeded configuration names (DSN sqlite:DIR/broker/events.db): a few
-# hundred sample records of every kind over the last week; the broker adds more as it works.
+# hundred sample records of every kind over the last two days (over a hundred warehouse uploads a
+# day, so paging shows); the broker adds more as it works.
 if [[ ! -f $broker_state/events.db ]]; then
-  "$eventgen" --rows 100 --xml --days 7 "sqlite:$broker_state/events.db" >/dev/null
+  "$eventgen" --rows 600 --xml --days 2 "sqlite:$broker_state/events.db" >/dev/null
 fi
 
 new_password() { /usr/bin/python3 -c 'import secrets; print(secrets.token_urlsafe(9))'; }
