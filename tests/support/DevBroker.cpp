@@ -1,5 +1,7 @@
 #include "support/DevBroker.h"
 
+#include "support/ServerProcess.h"
+
 #include "shell/ApplicationState.h"
 
 #include <QDeadlineTimer>
@@ -68,13 +70,7 @@ bool DevBroker::restart()
 
 void DevBroker::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    stopServerProcess(m_process);
     m_port = 0;
 }
 

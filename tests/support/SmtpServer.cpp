@@ -1,5 +1,7 @@
 #include "support/SmtpServer.h"
 
+#include "support/ServerProcess.h"
+
 #include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,13 +97,7 @@ QString SmtpServer::url() const
 
 void SmtpServer::stop()
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    stopServerProcess(m_process);
     m_port = 0;
 }
 
