@@ -1,5 +1,8 @@
 #include "shell/gui/Logo.h"
 
+#include "shell/gui/Controls.h"
+
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,6 +31,24 @@ QPixmap logoPixmap(int size)
     painter.setPen(ring);
     painter.drawEllipse(QPointF(size * 0.62, size * 0.5), r, r);
     return pixmap;
+}
+
+QLabel* logoLabel(QWidget* parent, const char* name, int size)
+{
+    auto* picture = controls::label(parent, name, QString());
+    picture->setPixmap(logoPixmap(size));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    return picture;
+}
+
+QLabel* productNameLabel(QWidget* parent, const char* name, qreal scale)
+{
+    auto* title = controls::label(parent, name, QStringLiteral("Kestro"));
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * scale);
+    big.setBold(true);
+    title->setFont(big);
+    return title;
 }
 
 } // namespace kestro::gui

@@ -5,7 +5,6 @@
 #include "shell/gui/Logo.h"
 
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,14 +19,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About Kestro"));
 
-    auto* picture = label(this, "picIcon", QString());
-    picture->setPixmap(logoPixmap(64));
-    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    lblTitle = label(this, "lblTitle", QStringLiteral("Kestro"));
-    QFont big = lblTitle->font();
-    big.setPointSizeF(big.pointSizeF() * 1.5);
-    big.setBold(true);
-    lblTitle->setFont(big);
+    auto* picture = logoLabel(this, "picIcon", 64);
+    lblTitle = productNameLabel(this, "lblTitle", 1.5);
     lblVersion = label(this, "lblVersion", QStringLiteral("Version 1.0"));
     lblDescription = label(this, "lblDescription", QStringLiteral("App Description"));
     lblDescription->setWordWrap(true);

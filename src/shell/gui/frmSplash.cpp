@@ -20,14 +20,8 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Kestro"));
 
-    auto* picture = label(this, "imgLogo", QString());
-    picture->setPixmap(logoPixmap(96));
-    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    lblProductName = label(this, "lblProductName", QStringLiteral("Kestro"));
-    QFont big = lblProductName->font();
-    big.setPointSizeF(big.pointSizeF() * 2.2);
-    big.setBold(true);
-    lblProductName->setFont(big);
+    auto* picture = logoLabel(this, "imgLogo", 96);
+    lblProductName = productNameLabel(this, "lblProductName", 2.2);
     lblVersion = label(this, "lblVersion", QStringLiteral("Version 1.0"));
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblLicenseTo = label(this, "lblLicenseTo", QString());
