@@ -1,19 +1,15 @@
 #include "config/gui/ChildUnload.h"
 
-#include <QMdiSubWindow>
+#include "shell/gui/ChildWindows.h"
+
+#include <QWidget>
 
 namespace kestro::gui {
 
 void unloadChild(QWidget* window)
 {
-    if (!window)
+    if (!window || closeHostingFrame(window))
         return;
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
-        frame && frame->widget() == window) {
-        frame->setAttribute(Qt::WA_DeleteOnClose);
-        frame->close();
-        return;
-    }
     window->close();
     window->deleteLater();
 }

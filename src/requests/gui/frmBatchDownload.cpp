@@ -269,10 +269,7 @@ void frmBatchDownload::cmdPlDefault_Click()
 
 void frmBatchDownload::cmdExit_Click()
 {
-    // Hosted in the main window, the child window is the frame around this widget.
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
+    if (!closeHostingFrame(this))
         close();
 }
 

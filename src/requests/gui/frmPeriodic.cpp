@@ -407,9 +407,7 @@ void frmPeriodic::cmdEnd_Click()
 
 void frmPeriodic::cmdExit_Click()
 {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
+    if (!closeHostingFrame(this))
         close();
 }
 

@@ -48,4 +48,14 @@ void closeActiveChild()
         frame->close();
 }
 
+bool closeHostingFrame(QWidget* window)
+{
+    auto* frame = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    if (!frame || frame->widget() != window)
+        return false;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->close();
+    return true;
+}
+
 } // namespace kestro::gui

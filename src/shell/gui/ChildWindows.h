@@ -21,4 +21,8 @@ QMdiSubWindow* activeChild();
 // Closes (unloads) the active child window; the other open children stay.
 void closeActiveChild();
 
+// Closes the MDI subwindow that hosts `window`, which deletes both. Answers false, and does
+// nothing, for a window not hosted in one.
+bool closeHostingFrame(QWidget* window);
+
 } // namespace kestro::gui
