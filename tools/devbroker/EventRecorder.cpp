@@ -126,6 +126,23 @@ QString nextConnectionName()
     return QStringLiteral("devbroker-events-%1").arg(++counter);
 }
 
+// The values of an upload or download row after its id, in the column order both tables share.
+void bindTransferRow(QSqlQuery& query, const EventRecord& record, const StartedWork& work,
+                     const QString& sent, const QVariant& received, const QString& data)
+{
+    query.addBindValue(record.interfaceName);
+    query.addBindValue(record.objectName);
+    query.addBindValue(sent);
+    query.addBindValue(received);
+    query.addBindValue(work.failed ? QStringLiteral("e") : QStringLiteral("p"));
+    query.addBindValue(work.failed ? 1 : 0);
+    query.addBindValue(whenFailed(work, work.errorDescription));
+    query.addBindValue(whenFailed(work, errorType));
+    query.addBindValue(data);
+    query.addBindValue(responseDocument(work));
+    query.addBindValue(whenFailed(work, errorCode));
+}
+
 void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& work)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -153,17 +170,7 @@ void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& w
             "Status, Error_status, Error_Description, Error_Type, Data, Response, Error_Code) "
             "select coalesce(max(Upload_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from "
             "UPLOAD_TABLE"));
-        query.addBindValue(record.interfaceName);
-        query.addBindValue(record.objectName);
-        query.addBindValue(stamp);
-        query.addBindValue(stamp);
-        query.addBindValue(work.failed ? QStringLiteral("e") : QStringLiteral("p"));
-        query.addBindValue(work.failed ? 1 : 0);
-        query.addBindValue(whenFailed(work, work.errorDescription));
-        query.addBindValue(whenFailed(work, errorType));
-        query.addBindValue(uploadDocument(record, work, now));
-        query.addBindValue(responseDocument(work));
-        query.addBindValue(whenFailed(work, errorCode));
+        bindTransferRow(query, record, work, stamp, stamp, uploadDocument(record, work, now));
     } else {
         query.prepare(QStringLiteral(
             "insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Object_Name, Data_sent, "
@@ -171,17 +178,8 @@ void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& w
             "Status, Error_Status, Error_description, Error_Type, Data, Response, Error_code) "
             "select coalesce(max(Download_Id), 0) + 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? from "
             "DOWNLOAD_TABLE"));
-        query.addBindValue(record.interfaceName);
-        query.addBindValue(record.objectName);
-        query.addBindValue(stamp);
-        query.addBindValue(QVariant()); // not received yet
-        query.addBindValue(work.failed ? QStringLiteral("e") : QStringLiteral("p"));
-        query.addBindValue(work.failed ? 1 : 0);
-        query.addBindValue(whenFailed(work, work.errorDescription));
-        query.addBindValue(whenFailed(work, errorType));
-        query.addBindValue(downloadDocument(record, work, now));
-        query.addBindValue(responseDocument(work));
-        query.addBindValue(whenFailed(work, errorCode));
+        bindTransferRow(query, record, work, stamp, QVariant() /* not received yet */,
+                        downloadDocument(record, work, now));
     }
     query.exec();
 }
