@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 using kestro::Failure;
@@ -60,7 +61,8 @@ struct UsageError : std::runtime_error {
 
 struct Arguments {
     QStringList positional;
-    std::map<QString, QString> options; // --server, --port
+    std::optional<QString> server; // --server
+    std::optional<QString> port;   // --port
     bool noPassword = false;
 };
 
@@ -74,7 +76,7 @@ Arguments parse(const QStringList& words)
         } else if (word == QLatin1String("--server") || word == QLatin1String("--port")) {
             if (i + 1 >= words.size())
                 throw UsageError(word.toStdString() + " needs a value");
-            parsed.options[word] = words[++i].trimmed();
+            (word == QLatin1String("--server") ? parsed.server : parsed.port) = words[++i].trimmed();
         } else if (word.startsWith(QLatin1String("--"))) {
             throw UsageError("unknown option " + word.toStdString());
         } else {
@@ -181,13 +183,11 @@ int grant(const Arguments& args)
     const QString userId = requiredText(args.positional[1], "user id");
     const QString wanted = requiredText(args.positional[2], "interface name");
     const QString location = requiredText(args.positional[3], "location");
-    const auto server = args.options.find(QStringLiteral("--server"));
-    const auto port = args.options.find(QStringLiteral("--port"));
-    if (port != args.options.end()) {
+    if (args.port) {
         bool numeric = false;
-        const int value = port->second.toInt(&numeric);
+        const int value = args.port->toInt(&numeric);
         if (!numeric || value < 1 || value > 65535)
-            throw Failure(QStringLiteral("the port %1 is not a number from 1 to 65535").arg(port->second));
+            throw Failure(QStringLiteral("the port %1 is not a number from 1 to 65535").arg(*args.port));
     }
     if (location.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0)
         throw Failure(QStringLiteral("a right holds at one location, not at \"both\""));
@@ -208,7 +208,7 @@ int grant(const Arguments& args)
     } else {
         say(QStringLiteral("%1 has the interface %2 at %3 already.").arg(userId, name, location));
     }
-    if (server != args.options.end() || port != args.options.end()) {
+    if (args.server || args.port) {
         // An option left out keeps the value the right has.
         QString newServer, newPort;
         for (const auto& right : db.listUserRights(userId, location)) {
@@ -218,10 +218,8 @@ int grant(const Arguments& args)
                 break;
             }
         }
-        if (server != args.options.end())
-            newServer = server->second;
-        if (port != args.options.end())
-            newPort = port->second;
+        newServer = args.server.value_or(newServer);
+        newPort = args.port.value_or(newPort);
         db.saveBrokerDefaults(name, location, userId, newServer, newPort);
         say(QStringLiteral("Broker server \"%1\", port \"%2\".").arg(newServer, newPort));
     }
