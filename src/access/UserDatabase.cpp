@@ -132,13 +132,21 @@ private:
 
 QString textOf(const QVariant& value) { return value.isNull() ? QString() : value.toString().trimmed(); }
 
+// Steps to the next row. A step that fails is a database failure, not the end of the rows.
+bool nextRow(QSqlQuery& query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError().text());
+    return false;
+}
+
 QStringList firstColumn(QSqlQuery query)
 {
     QStringList values;
-    while (query.next())
+    while (nextRow(query))
         values.append(textOf(query.value(0)));
-    if (query.lastError().isValid())
-        throw DatabaseError(query.lastError().text());
     return values;
 }
 
@@ -151,11 +159,8 @@ std::optional<QString> UserDatabase::findPasswordEntry(const QString& userId) co
 {
     Session s(m_target);
     QSqlQuery q = s.run(QStringLiteral("select password from users where userid = ?"), {userId});
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            throw DatabaseError(q.lastError().text());
+    if (!nextRow(q))
         return std::nullopt;
-    }
     return q.value(0).isNull() ? QString() : q.value(0).toString();
 }
 
@@ -166,10 +171,8 @@ QList<UserRight> UserDatabase::listUserRights(const QString& userId, const QStri
                                        "UsersByInterfaces where UserId = ? and location = ?"),
                         {userId, location});
     QList<UserRight> rights;
-    while (q.next())
+    while (nextRow(q))
         rights.append({textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))});
-    if (q.lastError().isValid())
-        throw DatabaseError(q.lastError().text());
     return rights;
 }
 
@@ -232,10 +235,7 @@ bool UserDatabase::findRelation(const QString& userId, const QString& interfaceN
     QSqlQuery q = s.run(QStringLiteral("select interfacename from UsersByInterfaces where "
                                        "userid = ? and interfacename = ? and location = ?"),
                         {userId, interfaceName, location});
-    const bool found = q.next();
-    if (!found && q.lastError().isValid())
-        throw DatabaseError(q.lastError().text());
-    return found;
+    return nextRow(q);
 }
 
 void UserDatabase::insertRelation(const QString& userId, const QString& interfaceName,
@@ -284,11 +284,8 @@ void UserDatabase::saveBrokerDefaults(const QString& interfaceName, const QStrin
     QSqlQuery q = s.run(QStringLiteral("select Default_server, Default_port from UsersByInterfaces "
                                        "where InterfaceName = ? and Location = ? and userId = ?"),
                         {interfaceName, location, userId});
-    if (!q.next()) {
-        if (q.lastError().isValid())
-            throw DatabaseError(q.lastError().text());
+    if (!nextRow(q))
         return;
-    }
     const QVariant oldServer = q.value(0);
     const QVariant oldPort = q.value(1);
     q.finish();
