@@ -4,6 +4,7 @@
 #include "config/ConfigDocument.h"
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
+#include "config/gui/EditorControls.h"
 #include "config/gui/Guarded.h"
 #include "shell/ApplicationState.h"
 #include "shell/Failure.h"
@@ -46,13 +47,6 @@ QComboBox* makeCombo(QWidget* parent, const char* name)
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumContentsLength(30);
     return combo;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    return label;
 }
 
 // A labelled line of a frame: the label right-aligned before its field.
@@ -132,10 +126,7 @@ QPointer<frmConfig> frmConfig::load()
 
 void frmConfig::buildControls()
 {
-    lblHeader = makeLabel(this, "lblHeader", QStringLiteral("Broker configuation for  interface "));
-    QFont headerFont = lblHeader->font();
-    headerFont.setBold(true);
-    lblHeader->setFont(headerFont);
+    lblHeader = editorHeader(this, QStringLiteral("Broker configuation for  interface "));
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -151,14 +142,15 @@ void frmConfig::buildControls()
     const auto row = [grid](int r, QLabel* label, QWidget* field) {
         addRow(grid, r, label, field);
     };
-    row(0, makeLabel(Frame1, "lblObjectName", QStringLiteral("Object Name")), cmbObjectName);
-    row(1, makeLabel(Frame1, "lblMethodName", QStringLiteral("Method Name")), cmbMethodName);
-    row(2, makeLabel(Frame1, "lblComponent", QStringLiteral("Bus Component Name")), txtComponent);
-    row(3, makeLabel(Frame1, "lblDSN", QStringLiteral("DSN String")), txtDSN);
-    row(4, makeLabel(Frame1, "lblEmail", QStringLiteral("Email Id")), txtEmail);
-    row(5, makeLabel(Frame1, "lblErrFile", QStringLiteral("Error File Path")), txtErrFile);
-    row(6, makeLabel(Frame1, "lblTimeOut", QStringLiteral("TimeOut")), txtTimeOut);
-    grid->addWidget(makeLabel(Frame1, "lblMs", QStringLiteral("ms")), 6, 2);
+    row(0, controls::label(Frame1, "lblObjectName", QStringLiteral("Object Name")), cmbObjectName);
+    row(1, controls::label(Frame1, "lblMethodName", QStringLiteral("Method Name")), cmbMethodName);
+    row(2, controls::label(Frame1, "lblComponent", QStringLiteral("Bus Component Name")),
+        txtComponent);
+    row(3, controls::label(Frame1, "lblDSN", QStringLiteral("DSN String")), txtDSN);
+    row(4, controls::label(Frame1, "lblEmail", QStringLiteral("Email Id")), txtEmail);
+    row(5, controls::label(Frame1, "lblErrFile", QStringLiteral("Error File Path")), txtErrFile);
+    row(6, controls::label(Frame1, "lblTimeOut", QStringLiteral("TimeOut")), txtTimeOut);
+    grid->addWidget(controls::label(Frame1, "lblMs", QStringLiteral("ms")), 6, 2);
 
     frameEDI = new QFrame(this);
     frameEDI->setObjectName(QStringLiteral("frameEDI"));
@@ -177,26 +169,22 @@ void frmConfig::buildControls()
     const auto ediRow = [ediGrid](int r, QLabel* label, QWidget* field) {
         addRow(ediGrid, r, label, field);
     };
-    ediRow(0, makeLabel(frameEDI, "lblEdiFileName", QStringLiteral("FileName")), txtEdiFileName);
-    ediRow(1, makeLabel(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")), txtEdiSeperator);
-    ediRow(2, makeLabel(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")),
+    ediRow(0, controls::label(frameEDI, "lblEdiFileName", QStringLiteral("FileName")),
+           txtEdiFileName);
+    ediRow(1, controls::label(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")),
+           txtEdiSeperator);
+    ediRow(2, controls::label(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")),
            txtEdiBackupFile);
-    ediRow(3, makeLabel(frameEDI, "lblEdiLogFile", QStringLiteral("Log File")), txtEdiLogFile);
-    ediRow(4, makeLabel(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")),
+    ediRow(3, controls::label(frameEDI, "lblEdiLogFile", QStringLiteral("Log File")),
+           txtEdiLogFile);
+    ediRow(4, controls::label(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")),
            txtEdiAsciiPath);
-    ediRow(5, makeLabel(frameEDI, "lblEdiEmail", QStringLiteral("Email Id")), txtEdiEmail);
-    ediRow(6, makeLabel(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")),
+    ediRow(5, controls::label(frameEDI, "lblEdiEmail", QStringLiteral("Email Id")), txtEdiEmail);
+    ediRow(6, controls::label(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")),
            txtEdiBusComp);
     frameEDI->hide();
 
-    cmdSave = new QPushButton(QStringLiteral("Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdExit);
+    QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);

@@ -6,6 +6,7 @@
 #include "config/ErpLayout.h"
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
+#include "config/gui/EditorControls.h"
 #include "config/gui/Guarded.h"
 #include "shell/Failure.h"
 #include "shell/Prompter.h"
@@ -48,11 +49,7 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmERPParams"));
     setWindowTitle(QStringLiteral("ERP Parameters"));
 
-    lblHeader = new QLabel(QStringLiteral("ERP Parameters for "), this);
-    lblHeader->setObjectName(QStringLiteral("lblHeader"));
-    QFont headerFont = lblHeader->font();
-    headerFont.setBold(true);
-    lblHeader->setFont(headerFont);
+    lblHeader = editorHeader(this, QStringLiteral("ERP Parameters for "));
 
     frParams = new QFrame(this);
     frParams->setObjectName(QStringLiteral("frParams"));
@@ -72,14 +69,7 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     frameLayout->setContentsMargins(0, 0, 0, 0);
     frameLayout->addWidget(m_scroll);
 
-    cmdSave = new QPushButton(QStringLiteral("Save"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
-    cmdExit->setObjectName(QStringLiteral("cmdExit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdExit);
+    QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
