@@ -1,6 +1,7 @@
 // The rows the dev broker writes to the event database when processes and list tasks start.
 #include "WireClient.h"
 #include "support/DevBroker.h"
+#include "support/Files.h"
 #include "support/EventDb.h"
 #include "support/TestMain.h"
 
@@ -15,19 +16,6 @@
 using namespace kestro::test;
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 const QString itemsFolder = QStringLiteral("\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\");
 

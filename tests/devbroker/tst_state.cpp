@@ -2,6 +2,7 @@
 // schedules, configuration documents and the statement log.
 #include "WireClient.h"
 #include "support/DevBroker.h"
+#include "support/Files.h"
 #include "support/TestMain.h"
 
 #include <QDir>
@@ -28,19 +29,6 @@ const QString itemsStart = itemsFolder + QStringLiteral("pfItemsList.start()");
 const QString esconItemsFolder =
     QStringLiteral("\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\");
 constexpr qint64 syntaxErrorCode = -2146827286;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           file.write(content) == content.size();
-}
 
 // A kestro-devbroker run of our own, for what the fixture does not show (its stdout).
 struct OwnBroker {
