@@ -36,7 +36,6 @@ public:
     void beginTransaction();
     void commit();
     void rollback(); // quietly does nothing when no transaction is open
-    bool inTransaction() const { return m_inTransaction; }
 
     // The text form that this dialect's date columns take for a moment.
     static QString dateTimeText(const QDateTime& moment, Dialect dialect);

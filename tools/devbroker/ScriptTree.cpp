@@ -198,14 +198,6 @@ const ListTaskEntry* ScriptTree::listTaskByStart(const QString& statement) const
     return nullptr;
 }
 
-const ListTaskEntry* ScriptTree::listTaskByFolder(const QString& folder) const
-{
-    for (const ListTaskEntry& entry : m_listTasks)
-        if (entry.folder == folder)
-            return &entry;
-    return nullptr;
-}
-
 const PeriodicEntry* ScriptTree::periodic(const QString& path) const
 {
     for (const PeriodicEntry& entry : m_periodic)

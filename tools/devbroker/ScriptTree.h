@@ -60,10 +60,8 @@ public:
 
     const ProcessEntry* process(const QString& statement) const;
     const ListTaskEntry* listTaskByStart(const QString& statement) const;
-    const ListTaskEntry* listTaskByFolder(const QString& folder) const;
     const QList<ListTaskEntry>& listTasks() const { return m_listTasks; }
     const PeriodicEntry* periodic(const QString& path) const;
-    const QList<PeriodicEntry>& periodicEntries() const { return m_periodic; }
     const ConfigScript* configStatement(const QString& statement) const; // Read and Reload
     const QList<ConfigScript>& configWriters() const { return m_writers; }
     // Every document file the tree names, once each.

@@ -84,7 +84,6 @@ public:
 
     // Whether the list sorts its rows itself, and by which column (-1: off).
     int localSortColumn() const { return m_localSortColumn; }
-    bool sortDescending() const { return m_sortDescending; }
     // The statement of the last load, with its order, and the result it opened.
     monitor::Statement openedStatement() const { return m_opened; }
     const monitor::EventResult& result() const { return rsEvents; }
