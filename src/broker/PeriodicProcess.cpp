@@ -10,15 +10,19 @@ namespace {
                       transportFailureCode);
 }
 
-qint32 intValue(const QJsonValue& value, const QString& method)
+// The whole-number answer of a method that takes no arguments.
+qint32 intResult(PeriodicProcess& process, const QString& method)
 {
+    const QJsonValue value = process.invoke(method);
     if (!value.isDouble())
         malformed(method);
     return static_cast<qint32>(value.toInteger());
 }
 
-QJsonArray pairValue(const QJsonValue& value, const QString& method)
+// The answer of a method that takes no arguments and answers two whole numbers.
+QJsonArray pairResult(PeriodicProcess& process, const QString& method)
 {
+    const QJsonValue value = process.invoke(method);
     const QJsonArray pair = value.toArray();
     if (!value.isArray() || pair.size() != 2 || !pair.at(0).isDouble() || !pair.at(1).isDouble())
         malformed(method);
@@ -60,19 +64,19 @@ void PeriodicProcess::setStartTime(const QDateTime& start)
 
 qint32 PeriodicProcess::getScheduleKind()
 {
-    return intValue(invoke(QStringLiteral("getScheduleKind")), QStringLiteral("getScheduleKind"));
+    return intResult(*this, QStringLiteral("getScheduleKind"));
 }
 
 qint32 PeriodicProcess::getWeekDays()
 {
-    return intValue(invoke(QStringLiteral("getWeekDays")), QStringLiteral("getWeekDays"));
+    return intResult(*this, QStringLiteral("getWeekDays"));
 }
 
 void PeriodicProcess::setWeekDays(qint32 mask) { invoke(QStringLiteral("setWeekDays"), {mask}); }
 
 void PeriodicProcess::getInterval(qint32& count, qint32& unit)
 {
-    const QJsonArray pair = pairValue(invoke(QStringLiteral("getInterval")), QStringLiteral("getInterval"));
+    const QJsonArray pair = pairResult(*this, QStringLiteral("getInterval"));
     count = static_cast<qint32>(pair.at(0).toInteger());
     unit = static_cast<qint32>(pair.at(1).toInteger());
 }
@@ -84,23 +88,21 @@ void PeriodicProcess::setInterval(qint32 count, qint32 unit)
 
 qint16 PeriodicProcess::getMonthStep()
 {
-    return static_cast<qint16>(
-        intValue(invoke(QStringLiteral("getMonthStep")), QStringLiteral("getMonthStep")));
+    return static_cast<qint16>(intResult(*this, QStringLiteral("getMonthStep")));
 }
 
 void PeriodicProcess::setMonthStep(qint16 step) { invoke(QStringLiteral("setMonthStep"), {step}); }
 
 qint16 PeriodicProcess::getMonthDay()
 {
-    return static_cast<qint16>(
-        intValue(invoke(QStringLiteral("getMonthDay")), QStringLiteral("getMonthDay")));
+    return static_cast<qint16>(intResult(*this, QStringLiteral("getMonthDay")));
 }
 
 void PeriodicProcess::setMonthDay(qint16 day) { invoke(QStringLiteral("setMonthDay"), {day}); }
 
 void PeriodicProcess::getYearDate(qint32& month, qint16& day)
 {
-    const QJsonArray pair = pairValue(invoke(QStringLiteral("getYearDate")), QStringLiteral("getYearDate"));
+    const QJsonArray pair = pairResult(*this, QStringLiteral("getYearDate"));
     month = static_cast<qint32>(pair.at(0).toInteger());
     day = static_cast<qint16>(pair.at(1).toInteger());
 }
