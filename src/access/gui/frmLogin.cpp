@@ -26,6 +26,15 @@ using access::UserDatabase;
 namespace {
 constexpr int boxLength = 50;
 constexpr int minimumPasswordLength = 6;
+
+// Tells the operator what is wrong and puts him back in the box to correct, its text selected so
+// that typing replaces it. Answers false, for the checks that stop there.
+bool refuse(const QString& text, QLineEdit* box)
+{
+    showMessage(text);
+    focusAndSelect(box);
+    return false;
+}
 } // namespace
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
@@ -164,14 +173,12 @@ bool frmLogin::loadInterfaces()
 void frmLogin::cmdDone_Click()
 {
     if (txtUid->text().isEmpty()) {
-        showMessage(QStringLiteral("please enter User Id"));
-        focusAndSelect(txtUid);
+        refuse(QStringLiteral("please enter User Id"), txtUid);
         return;
     }
     // The administrator may submit an empty password; checkLogin still verifies it.
     if (txtUid->text().trimmed().toLower() != QLatin1String("admin") && txtPwd->text().isEmpty()) {
-        showMessage(QStringLiteral("Enter the Password"));
-        focusAndSelect(txtPwd);
+        refuse(QStringLiteral("Enter the Password"), txtPwd);
         return;
     }
     OK = checkLogin();
@@ -192,22 +199,13 @@ bool frmLogin::checkLogin()
     try {
         const UserDatabase db;
         const auto entry = db.findPasswordEntry(userId);
-        if (!entry) {
-            showMessage(QStringLiteral("User id not present."));
-            focusAndSelect(txtUid);
-            return false;
-        }
-        if (!PasswordHasher::verifyPassword(password, *entry)) {
-            showMessage(QStringLiteral("Password not correct, please try again"));
-            focusAndSelect(txtPwd);
-            return false;
-        }
+        if (!entry)
+            return refuse(QStringLiteral("User id not present."), txtUid);
+        if (!PasswordHasher::verifyPassword(password, *entry))
+            return refuse(QStringLiteral("Password not correct, please try again"), txtPwd);
         const QList<access::UserRight> rights = db.listUserRights(userId, state.location);
-        if (rights.isEmpty()) {
-            showMessage(QStringLiteral("Invalid User Id or Password. Please try again."));
-            focusAndSelect(txtUid);
-            return false;
-        }
+        if (rights.isEmpty())
+            return refuse(QStringLiteral("Invalid User Id or Password. Please try again."), txtUid);
         const QString chosen = cmbInterface->currentIndex() < 0 ? QString()
                                                                 : cmbInterface->currentText();
         const auto right = std::find_if(rights.cbegin(), rights.cend(), [&](const auto& r) {
@@ -265,19 +263,17 @@ void frmLogin::cmdChange_Click()
         return;
     }
     if (newPwd != confirmPwd) {
-        showMessage(QStringLiteral("Your new password is not confirmed. Please enter again."));
-        focusAndSelect(txtNewPwd);
+        refuse(QStringLiteral("Your new password is not confirmed. Please enter again."),
+               txtNewPwd);
         return;
     }
     if (oldPwd == newPwd) {
-        showMessage(QStringLiteral("Your new password cannot be same as old one."));
-        focusAndSelect(txtNewPwd);
+        refuse(QStringLiteral("Your new password cannot be same as old one."), txtNewPwd);
         return;
     }
     // Counted as it will be stored, without surrounding blanks: six blanks are no password.
     if (newPwd.trimmed().size() < minimumPasswordLength) {
-        showMessage(QStringLiteral("Password should be atleast 6 characters long."));
-        focusAndSelect(txtNewPwd);
+        refuse(QStringLiteral("Password should be atleast 6 characters long."), txtNewPwd);
         return;
     }
     if (changePassword()) {
@@ -294,16 +290,10 @@ bool frmLogin::changePassword()
     try {
         const UserDatabase db;
         const auto entry = db.findPasswordEntry(userId);
-        if (!entry) {
-            showMessage(QStringLiteral("Invalid User Id. Please try again."));
-            focusAndSelect(txtUid);
-            return false;
-        }
-        if (!PasswordHasher::verifyPassword(oldPwd, *entry)) {
-            showMessage(QStringLiteral("Invalid password, please try again."));
-            focusAndSelect(txtOldPwd);
-            return false;
-        }
+        if (!entry)
+            return refuse(QStringLiteral("Invalid User Id. Please try again."), txtUid);
+        if (!PasswordHasher::verifyPassword(oldPwd, *entry))
+            return refuse(QStringLiteral("Invalid password, please try again."), txtOldPwd);
         db.setPasswordEntry(userId, PasswordHasher::hashPassword(newPwd));
         return true;
     } catch (const Failure& failure) {
