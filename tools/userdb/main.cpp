@@ -76,7 +76,8 @@ Arguments parse(const QStringList& words)
         } else if (word == QLatin1String("--server") || word == QLatin1String("--port")) {
             if (i + 1 >= words.size())
                 throw UsageError(word.toStdString() + " needs a value");
-            (word == QLatin1String("--server") ? parsed.server : parsed.port) = words[++i].trimmed();
+            auto& value = word == QLatin1String("--server") ? parsed.server : parsed.port;
+            value = words[++i].trimmed();
         } else if (word.startsWith(QLatin1String("--"))) {
             throw UsageError("unknown option " + word.toStdString());
         } else {
