@@ -55,7 +55,7 @@ public:
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;
 
-    // How many waits are running.
+    // How many waits are running: a message lifts that many to show the normal pointer.
     static int& depth()
     {
         static int value = 0;
