@@ -227,10 +227,8 @@ void frmConfig::Form_Load()
         Frame1->show();
         const QString key = appState().interfaceKey();
         if (key == u"fidaware") {
-            if (std::optional<QDomDocument> read = readConfiguration()) {
-                xmlConfig = std::move(read);
+            if (reloadConfiguration())
                 listObjects();
-            }
         } else if (!fixedObjects(key).isEmpty()) {
             for (const QString& object : fixedObjects(key))
                 addEntry(cmbObjectName, object);
@@ -248,19 +246,20 @@ void frmConfig::Form_Load()
     });
 }
 
-std::optional<QDomDocument> frmConfig::readConfiguration()
+bool frmConfig::reloadConfiguration()
 {
     const broker::BrokerFileAnswer answer = broker::accessBrokerFile(false, false, QString());
     if (answer.text.isEmpty())
-        return std::nullopt;
+        return false;
     QString failure;
     std::optional<QDomDocument> document = broker::parseBrokerDocument(
         answer.text, QStringLiteral("The broker configuration file"), &failure);
     if (!document) {
         showMessage(failure);
-        return QDomDocument();
+        document = QDomDocument();
     }
-    return document;
+    xmlConfig = std::move(document);
+    return true;
 }
 
 void frmConfig::listObjects()
@@ -274,10 +273,8 @@ void frmConfig::listObjects()
 void frmConfig::getObjects()
 {
     guarded([this] {
-        std::optional<QDomDocument> read = readConfiguration();
-        if (!read)
+        if (!reloadConfiguration())
             return;
-        xmlConfig = std::move(read);
         if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
             return;
         const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
@@ -327,10 +324,8 @@ void frmConfig::cmbObjectName_Click()
 
 void frmConfig::loadMethods()
 {
-    std::optional<QDomDocument> read = readConfiguration();
-    if (!read)
+    if (!reloadConfiguration())
         return;
-    xmlConfig = std::move(read);
     if (appState().interfaceName.isEmpty() || config::isEmptyDocument(*xmlConfig))
         return;
     for (const QString& method : config::methodsOfObject(*xmlConfig, cmbObjectName->currentText()))
@@ -363,10 +358,8 @@ void frmConfig::showObjectMethod()
 void frmConfig::showEdiSection()
 {
     guarded([this] {
-        std::optional<QDomDocument> read = readConfiguration();
-        if (!read)
+        if (!reloadConfiguration())
             return;
-        xmlConfig = std::move(read);
         if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
             return;
         const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);

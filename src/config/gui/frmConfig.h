@@ -56,9 +56,9 @@ public:
 
 private:
     void buildControls();
-    // Reads the configuration file: its text, or nullopt when nothing came back. A text that does
-    // not parse is told and leaves an empty document.
-    std::optional<QDomDocument> readConfiguration();
+    // Reads the configuration file afresh into xmlConfig; false, keeping the document held, when
+    // nothing came back. A text that does not parse is told and leaves an empty document.
+    bool reloadConfiguration();
     void listObjects();
     void showSection(const QDomElement& section);
     void loadMethods();
