@@ -45,6 +45,16 @@ QJsonObject entryObject(const QJsonValue& value, const QString& where)
     return value.toObject();
 }
 
+// Hands each object of the array under key to body with its place ("key[3]") for the messages.
+template <typename Body> void forEachEntry(const QJsonObject& root, const char* key, Body body)
+{
+    int i = 0;
+    for (const QJsonValue& value : array(root, key)) {
+        const QString where = QStringLiteral("%1[%2]").arg(QLatin1String(key)).arg(i++);
+        body(entryObject(value, where), where);
+    }
+}
+
 QString document(const QJsonObject& object, const char* key, const QString& where)
 {
     const QString name = text(object, key, where);
@@ -120,28 +130,19 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
     const QJsonObject root = doc.object();
     ScriptTree tree;
     try {
-        int i = 0;
-        for (const QJsonValue& value : array(root, "processes")) {
-            const QString where = QStringLiteral("processes[%1]").arg(i++);
-            const QJsonObject object = entryObject(value, where);
+        forEachEntry(root, "processes", [&](const QJsonObject& object, const QString& where) {
             ProcessEntry entry{text(object, "statement", where), outcome(object, where),
                                record(object, where)};
             tree.m_processes.insert(entry.statement, entry);
-        }
-        i = 0;
-        for (const QJsonValue& value : array(root, "listTasks")) {
-            const QString where = QStringLiteral("listTasks[%1]").arg(i++);
-            const QJsonObject object = entryObject(value, where);
+        });
+        forEachEntry(root, "listTasks", [&](const QJsonObject& object, const QString& where) {
             ListTaskEntry entry{text(object, "folder", where), text(object, "start", where),
                                 outcome(object, where), record(object, where)};
             if (!entry.folder.endsWith(QLatin1Char('\\')))
                 invalid(where, QStringLiteral("\"folder\" must end with a backslash"));
             tree.m_listTasks.append(entry);
-        }
-        i = 0;
-        for (const QJsonValue& value : array(root, "periodic")) {
-            const QString where = QStringLiteral("periodic[%1]").arg(i++);
-            const QJsonObject object = entryObject(value, where);
+        });
+        forEachEntry(root, "periodic", [&](const QJsonObject& object, const QString& where) {
             PeriodicEntry entry{text(object, "path", where), 0};
             const QString kind = text(object, "kind", where);
             static const QStringList kinds{QStringLiteral("interval"), QStringLiteral("monthly"),
@@ -150,11 +151,8 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
             if (entry.kind < 0)
                 invalid(where, QStringLiteral("\"kind\" must be interval, monthly or yearly"));
             tree.m_periodic.append(entry);
-        }
-        i = 0;
-        for (const QJsonValue& value : array(root, "configScripts")) {
-            const QString where = QStringLiteral("configScripts[%1]").arg(i++);
-            const QJsonObject object = entryObject(value, where);
+        });
+        forEachEntry(root, "configScripts", [&](const QJsonObject& object, const QString& where) {
             ConfigScript script;
             script.statement = text(object, "statement", where);
             const QString action = text(object, "action", where);
@@ -175,7 +173,7 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
             } else {
                 tree.m_configStatements.insert(script.statement, script);
             }
-        }
+        });
     } catch (const ParseError& e) {
         if (error)
             *error = e.text;
