@@ -166,10 +166,10 @@ frmEventViewer::frmEventViewer(QWidget* parent) : QWidget(parent)
 
 frmEventViewer::~frmEventViewer()
 {
-    // Form_Unload: release the database objects.
+    // The database objects and the rows go while the window is still whole, before its members
+    // and children do: the list's signals reach this window.
     closeDatabase();
     lstEvtViewer->clear();
-    strInterface.clear();
 }
 
 void frmEventViewer::buildControls()
