@@ -327,7 +327,7 @@ bool frmPeriodic::processChosen() const
     return cmbInterfaceName->currentIndex() >= 0 && !txtProcess->text().trimmed().isEmpty();
 }
 
-void frmPeriodic::cmdStart_Click()
+void frmPeriodic::changeChosenProcess(const std::function<void(broker::PeriodicProcess&)>& change)
 {
     if (!processChosen())
         return;
@@ -335,7 +335,16 @@ void frmPeriodic::cmdStart_Click()
         std::optional<broker::PeriodicProcess> process;
         if (openProcess(process, true) != Opened::Found)
             return;
-        const qint32 kind = process->getScheduleKind();
+        change(*process);
+    } catch (const std::exception& failure) {
+        showMessage(describe(failure));
+    }
+}
+
+void frmPeriodic::cmdStart_Click()
+{
+    changeChosenProcess([this](broker::PeriodicProcess& process) {
+        const qint32 kind = process.getScheduleKind();
 
         // Every typed number is converted before anything is written, so a typo leaves the
         // broker's schedule and its active flag as they were.
@@ -362,47 +371,38 @@ void frmPeriodic::cmdStart_Click()
         const QDateTime start(dtpstartDate->date(),
                               QTime(time.hour(), time.minute(), time.second()));
 
-        process->setActive(false);
-        process->setStartTime(start);
+        process.setActive(false);
+        process.setStartTime(start);
         switch (kind) {
         case 1:
-            process->setMonthStep(monthStep);
-            process->setMonthDay(day);
+            process.setMonthStep(monthStep);
+            process.setMonthDay(day);
             break;
         case 2:
-            process->setYearDate(month, day);
+            process.setYearDate(month, day);
             break;
         case 0:
-            process->setWeekDays(getWeekDayMask());
-            process->setInterval(count, cmbInterval->currentIndex());
+            process.setWeekDays(getWeekDayMask());
+            process.setInterval(count, cmbInterval->currentIndex());
             break;
         default:
             break;
         }
-        process->setActive(true);
-        process->applyChanges();
+        process.setActive(true);
+        process.applyChanges();
         cmdEnd->setEnabled(true);
         cmdStart->setEnabled(false);
-    } catch (const std::exception& failure) {
-        showMessage(describe(failure));
-    }
+    });
 }
 
 void frmPeriodic::cmdEnd_Click()
 {
-    if (!processChosen())
-        return;
-    try {
-        std::optional<broker::PeriodicProcess> process;
-        if (openProcess(process, true) != Opened::Found)
-            return;
-        process->setActive(false);
-        process->applyChanges();
+    changeChosenProcess([this](broker::PeriodicProcess& process) {
+        process.setActive(false);
+        process.applyChanges();
         cmdEnd->setEnabled(false);
         cmdStart->setEnabled(true);
-    } catch (const std::exception& failure) {
-        showMessage(describe(failure));
-    }
+    });
 }
 
 void frmPeriodic::cmdExit_Click()

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -69,6 +70,9 @@ private:
     // Opens a broker connection and looks up the selected process.
     Opened openProcess(std::optional<broker::PeriodicProcess>& process, bool letEventsRun);
     bool processChosen() const;
+    // Runs change on the chosen process; nothing without a choice or when the broker has no such
+    // process. A failure is told.
+    void changeChosenProcess(const std::function<void(broker::PeriodicProcess&)>& change);
     void pickerChanged();
     void fitToContents();
     void build();
