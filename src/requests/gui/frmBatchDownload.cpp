@@ -38,8 +38,8 @@ frmBatchDownload::frmBatchDownload(QWidget* parent) : QWidget(parent)
     lblHeader->setFont(headerFont);
     layout->addWidget(lblHeader);
 
-    for (const FrameSpec& spec : requests::batchFrames()) {
-        QGroupBox* frame = buildFrame(spec);
+    for (const FrameSpec& described : requests::batchFrames()) {
+        QGroupBox* frame = buildFrame(described);
         frame->setVisible(false);
         layout->addWidget(frame);
     }
@@ -80,13 +80,13 @@ frmBatchDownload::frmBatchDownload(QWidget* parent) : QWidget(parent)
     wire(QStringLiteral("cmdPlDefault"), &frmBatchDownload::cmdPlDefault_Click);
 }
 
-QGroupBox* frmBatchDownload::buildFrame(const FrameSpec& spec)
+QGroupBox* frmBatchDownload::buildFrame(const FrameSpec& described)
 {
     auto* frame = new QGroupBox(this);
-    frame->setObjectName(spec.name);
+    frame->setObjectName(described.name);
     auto* grid = new QGridLayout(frame);
     int row = 0;
-    for (const BoxSpec& boxSpec : spec.boxes) {
+    for (const BoxSpec& boxSpec : described.boxes) {
         auto* label = new QLabel(boxSpec.label, frame);
         label->setObjectName(boxSpec.labelName());
         auto* edit = new QLineEdit(frame);
@@ -111,9 +111,9 @@ QGroupBox* frmBatchDownload::buildFrame(const FrameSpec& spec)
         button->setObjectName(name);
         buttons->addWidget(button);
     };
-    addButton(spec.clearButton, QStringLiteral("Clear"));
-    addButton(spec.batchButton, QStringLiteral("Batch Download"));
-    addButton(spec.defaultButton, QStringLiteral("Default Values"));
+    addButton(described.clearButton, QStringLiteral("Clear"));
+    addButton(described.batchButton, QStringLiteral("Batch Download"));
+    addButton(described.defaultButton, QStringLiteral("Default Values"));
     grid->addLayout(buttons, row, 0, 1, 2);
     return frame;
 }
@@ -152,23 +152,23 @@ void frmBatchDownload::applyMode(const Mode& mode)
 QHash<QString, QString> frmBatchDownload::typedValues(const FrameSpec& frame) const
 {
     QHash<QString, QString> values;
-    for (const BoxSpec& spec : frame.boxes)
-        values.insert(spec.name, m_boxes.value(spec.name)->text());
+    for (const BoxSpec& field : frame.boxes)
+        values.insert(field.name, m_boxes.value(field.name)->text());
     return values;
 }
 
 void frmBatchDownload::clearFrame(const QString& frameName)
 {
-    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes)
-        m_boxes.value(spec.name)->clear();
+    for (const BoxSpec& field : requests::batchFrame(frameName)->boxes)
+        m_boxes.value(field.name)->clear();
 }
 
 void frmBatchDownload::defaultFrame(const QString& frameName)
 {
     const requests::DefaultContext context{gIindex, appState().interfaceName, Clock::today()};
-    for (const BoxSpec& spec : requests::batchFrame(frameName)->boxes) {
-        QLineEdit* box = m_boxes.value(spec.name);
-        box->setText(requests::defaultValueOf(spec, context));
+    for (const BoxSpec& field : requests::batchFrame(frameName)->boxes) {
+        QLineEdit* box = m_boxes.value(field.name);
+        box->setText(requests::defaultValueOf(field, context));
         box->setCursorPosition(0); // a value longer than the box shows its beginning
     }
 }
