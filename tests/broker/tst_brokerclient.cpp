@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <optional>
+
 using namespace kestro;
 using namespace kestro::broker;
 
@@ -49,6 +51,33 @@ private:
     QSemaphore m_ready;
 };
 
+// Logs on at the address and answers the failure with how long it took; nullopt when the
+// logon succeeded.
+struct LogonFailure {
+    BrokerError error;
+    qint64 elapsedMs;
+};
+std::optional<LogonFailure> logonFailure(const QString& address)
+{
+    BrokerClient client;
+    client.setServer(address);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        client.logon(QStringLiteral("u"), QStringLiteral("p"), QString());
+    } catch (const BrokerError& error) {
+        return LogonFailure{error, timer.elapsed()};
+    }
+    return std::nullopt;
+}
+
+QString peerAddress(FakePeer& peer)
+{
+    peer.start();
+    peer.waitReady();
+    return QStringLiteral("127.0.0.1:%1").arg(peer.port());
+}
+
 quint16 closedPort()
 {
     QTcpServer server;
@@ -63,18 +92,11 @@ private Q_SLOTS:
     void refusedPortFailsAtOnce()
     {
         const QString address = QStringLiteral("127.0.0.1:%1").arg(closedPort());
-        BrokerClient client;
-        client.setServer(address);
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            client.logon(QStringLiteral("u"), QStringLiteral("p"), QString());
-            QFAIL("logon to a closed port succeeded");
-        } catch (const BrokerError& error) {
-            QVERIFY(timer.elapsed() < 3000);
-            QVERIFY2(error.description().contains(address), qPrintable(error.description()));
-            QVERIFY(!error.isRefusedLogin());
-        }
+        const auto failure = logonFailure(address);
+        QVERIFY2(failure, "logon to a closed port succeeded");
+        QVERIFY(failure->elapsedMs < 3000);
+        QVERIFY2(failure->error.description().contains(address), qPrintable(failure->error.description()));
+        QVERIFY(!failure->error.isRefusedLogin());
     }
 
     void badAddressFails_data()
@@ -98,21 +120,12 @@ private Q_SLOTS:
     {
         settings().brokerTimeoutMs = 1500;
         FakePeer peer{QByteArray()};
-        peer.start();
-        peer.waitReady();
-        const QString address = QStringLiteral("127.0.0.1:%1").arg(peer.port());
-        BrokerClient client;
-        client.setServer(address);
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            client.logon(QStringLiteral("u"), QStringLiteral("p"), QString());
-            QFAIL("a silent broker answered");
-        } catch (const BrokerError& error) {
-            QVERIFY(timer.elapsed() >= 1400);
-            QVERIFY(timer.elapsed() < 5000);
-            QVERIFY2(error.description().contains(address), qPrintable(error.description()));
-        }
+        const QString address = peerAddress(peer);
+        const auto failure = logonFailure(address);
+        QVERIFY2(failure, "a silent broker answered");
+        QVERIFY(failure->elapsedMs >= 1400);
+        QVERIFY(failure->elapsedMs < 5000);
+        QVERIFY2(failure->error.description().contains(address), qPrintable(failure->error.description()));
         settings().brokerTimeoutMs = 5000;
         peer.wait();
     }
@@ -129,17 +142,10 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, reply);
         FakePeer peer{reply};
-        peer.start();
-        peer.waitReady();
-        BrokerClient client;
-        client.setServer(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
-        try {
-            client.logon(QStringLiteral("u"), QStringLiteral("p"), QString());
-            QFAIL("a malformed answer was taken");
-        } catch (const BrokerError& error) {
-            QVERIFY2(error.description().contains(QLatin1String("malformed")),
-                     qPrintable(error.description()));
-        }
+        const auto failure = logonFailure(peerAddress(peer));
+        QVERIFY2(failure, "a malformed answer was taken");
+        QVERIFY2(failure->error.description().contains(QLatin1String("malformed")),
+                 qPrintable(failure->error.description()));
         peer.wait();
     }
 
@@ -147,10 +153,8 @@ private Q_SLOTS:
     {
         // logon succeeds, then the statement's answer lacks its text.
         FakePeer peer{QByteArray("{\"ok\":true}\n")};
-        peer.start();
-        peer.waitReady();
         BrokerClient client;
-        client.setServer(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
+        client.setServer(peerAddress(peer));
         {
             BrokerConnection connection = client.logon({}, {}, {});
             QVERIFY_THROWS_EXCEPTION(BrokerError, connection.runStatement(QStringLiteral("x")));
@@ -161,18 +165,11 @@ private Q_SLOTS:
     void errorResponseCarriesCode()
     {
         FakePeer peer{QByteArray(R"({"ok":false,"code":-2147352567,"description":"Logon refused"})" "\n")};
-        peer.start();
-        peer.waitReady();
-        BrokerClient client;
-        client.setServer(QStringLiteral("127.0.0.1:%1").arg(peer.port()));
-        try {
-            client.logon(QStringLiteral("u"), QStringLiteral("bad"), QString());
-            QFAIL("refused logon accepted");
-        } catch (const BrokerError& error) {
-            QVERIFY(error.isRefusedLogin());
-            QCOMPARE(error.code(), refusedLoginCode);
-            QCOMPARE(error.description(), QStringLiteral("Logon refused"));
-        }
+        const auto failure = logonFailure(peerAddress(peer));
+        QVERIFY2(failure, "refused logon accepted");
+        QVERIFY(failure->error.isRefusedLogin());
+        QCOMPARE(failure->error.code(), refusedLoginCode);
+        QCOMPARE(failure->error.description(), QStringLiteral("Logon refused"));
         peer.wait();
     }
 };
