@@ -9,8 +9,8 @@
 #include "shell/gui/Controls.h"
 
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -51,13 +51,10 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
     cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancel"));
     cmdChangePwd = button(this, "cmdChangePwd", QStringLiteral("Change Password"));
 
-    auto* fields = new QGridLayout;
-    fields->addWidget(label(this, "lblUid", QStringLiteral("User Id")), 0, 0);
-    fields->addWidget(txtUid, 0, 1);
-    fields->addWidget(label(this, "lblPassword", QStringLiteral("Password")), 1, 0);
-    fields->addWidget(txtPwd, 1, 1);
-    fields->addWidget(label(this, "Label2", QStringLiteral("Interface")), 2, 0);
-    fields->addWidget(cmbInterface, 2, 1);
+    auto* fields = new QFormLayout;
+    fields->addRow(label(this, "lblUid", QStringLiteral("User Id")), txtUid);
+    fields->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);
+    fields->addRow(label(this, "Label2", QStringLiteral("Interface")), cmbInterface);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDone);
     buttons->addWidget(cmdCancel);
@@ -78,13 +75,11 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent)
     txtConfirmPwd = textBox(frChangePwd, "txtConfirmPwd", boxLength, true);
     cmdChange = button(frChangePwd, "cmdChange", QStringLiteral("Change"));
     cmdPwdCancel = button(frChangePwd, "cmdPwdCancel", QStringLiteral("Cancel"));
-    auto* changeFields = new QGridLayout;
-    changeFields->addWidget(label(frChangePwd, "Label4", QStringLiteral("Old Password")), 0, 0);
-    changeFields->addWidget(txtOldPwd, 0, 1);
-    changeFields->addWidget(label(frChangePwd, "Label3", QStringLiteral("New Password")), 1, 0);
-    changeFields->addWidget(txtNewPwd, 1, 1);
-    changeFields->addWidget(label(frChangePwd, "Label5", QStringLiteral("Confirm Password")), 2, 0);
-    changeFields->addWidget(txtConfirmPwd, 2, 1);
+    auto* changeFields = new QFormLayout;
+    changeFields->addRow(label(frChangePwd, "Label4", QStringLiteral("Old Password")), txtOldPwd);
+    changeFields->addRow(label(frChangePwd, "Label3", QStringLiteral("New Password")), txtNewPwd);
+    changeFields->addRow(label(frChangePwd, "Label5", QStringLiteral("Confirm Password")),
+                         txtConfirmPwd);
     auto* changeButtons = new QHBoxLayout;
     changeButtons->addStretch();
     changeButtons->addWidget(cmdChange);

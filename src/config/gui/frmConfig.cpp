@@ -49,10 +49,10 @@ QComboBox* makeCombo(QWidget* parent, const char* name)
     return combo;
 }
 
-// A labelled line of a frame: the label right-aligned before its field.
-void addRow(QGridLayout* grid, int row, QLabel* label, QWidget* field)
+// A labelled line of a frame: the named label right-aligned before its field.
+void addRow(QGridLayout* grid, int row, const char* labelName, const QString& text, QWidget* field)
 {
-    grid->addWidget(label, row, 0, Qt::AlignRight);
+    grid->addWidget(controls::label(grid->parentWidget(), labelName, text), row, 0, Qt::AlignRight);
     grid->addWidget(field, row, 1);
 }
 
@@ -139,17 +139,13 @@ void frmConfig::buildControls()
     txtErrFile = makeBox(Frame1, "txtErrFile");
     txtTimeOut = makeBox(Frame1, "txtTimeOut");
     auto* grid = new QGridLayout(Frame1);
-    const auto row = [grid](int r, QLabel* label, QWidget* field) {
-        addRow(grid, r, label, field);
-    };
-    row(0, controls::label(Frame1, "lblObjectName", QStringLiteral("Object Name")), cmbObjectName);
-    row(1, controls::label(Frame1, "lblMethodName", QStringLiteral("Method Name")), cmbMethodName);
-    row(2, controls::label(Frame1, "lblComponent", QStringLiteral("Bus Component Name")),
-        txtComponent);
-    row(3, controls::label(Frame1, "lblDSN", QStringLiteral("DSN String")), txtDSN);
-    row(4, controls::label(Frame1, "lblEmail", QStringLiteral("Email Id")), txtEmail);
-    row(5, controls::label(Frame1, "lblErrFile", QStringLiteral("Error File Path")), txtErrFile);
-    row(6, controls::label(Frame1, "lblTimeOut", QStringLiteral("TimeOut")), txtTimeOut);
+    addRow(grid, 0, "lblObjectName", QStringLiteral("Object Name"), cmbObjectName);
+    addRow(grid, 1, "lblMethodName", QStringLiteral("Method Name"), cmbMethodName);
+    addRow(grid, 2, "lblComponent", QStringLiteral("Bus Component Name"), txtComponent);
+    addRow(grid, 3, "lblDSN", QStringLiteral("DSN String"), txtDSN);
+    addRow(grid, 4, "lblEmail", QStringLiteral("Email Id"), txtEmail);
+    addRow(grid, 5, "lblErrFile", QStringLiteral("Error File Path"), txtErrFile);
+    addRow(grid, 6, "lblTimeOut", QStringLiteral("TimeOut"), txtTimeOut);
     grid->addWidget(controls::label(Frame1, "lblMs", QStringLiteral("ms")), 6, 2);
 
     frameEDI = new QFrame(this);
@@ -166,22 +162,13 @@ void frmConfig::buildControls()
     txtEdiEmail = makeBox(frameEDI, "txtEdiEmail");
     txtEdiBusComp = makeBox(frameEDI, "txtEdiBusComp");
     auto* ediGrid = new QGridLayout(frameEDI);
-    const auto ediRow = [ediGrid](int r, QLabel* label, QWidget* field) {
-        addRow(ediGrid, r, label, field);
-    };
-    ediRow(0, controls::label(frameEDI, "lblEdiFileName", QStringLiteral("FileName")),
-           txtEdiFileName);
-    ediRow(1, controls::label(frameEDI, "lblEdiSeperator", QStringLiteral("Separator")),
-           txtEdiSeperator);
-    ediRow(2, controls::label(frameEDI, "lblEdiBackupFile", QStringLiteral("Backup File Path")),
-           txtEdiBackupFile);
-    ediRow(3, controls::label(frameEDI, "lblEdiLogFile", QStringLiteral("Log File")),
-           txtEdiLogFile);
-    ediRow(4, controls::label(frameEDI, "lblEdiAsciiPath", QStringLiteral("ASCII File Path")),
-           txtEdiAsciiPath);
-    ediRow(5, controls::label(frameEDI, "lblEdiEmail", QStringLiteral("Email Id")), txtEdiEmail);
-    ediRow(6, controls::label(frameEDI, "lblEdiBusComp", QStringLiteral("Bus Component Name")),
-           txtEdiBusComp);
+    addRow(ediGrid, 0, "lblEdiFileName", QStringLiteral("FileName"), txtEdiFileName);
+    addRow(ediGrid, 1, "lblEdiSeperator", QStringLiteral("Separator"), txtEdiSeperator);
+    addRow(ediGrid, 2, "lblEdiBackupFile", QStringLiteral("Backup File Path"), txtEdiBackupFile);
+    addRow(ediGrid, 3, "lblEdiLogFile", QStringLiteral("Log File"), txtEdiLogFile);
+    addRow(ediGrid, 4, "lblEdiAsciiPath", QStringLiteral("ASCII File Path"), txtEdiAsciiPath);
+    addRow(ediGrid, 5, "lblEdiEmail", QStringLiteral("Email Id"), txtEdiEmail);
+    addRow(ediGrid, 6, "lblEdiBusComp", QStringLiteral("Bus Component Name"), txtEdiBusComp);
     frameEDI->hide();
 
     QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
