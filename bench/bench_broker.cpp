@@ -1,7 +1,7 @@
 // One startProcess round trip against a dev broker on loopback: connect, logon, getDirectory,
 // the start statement, close. Prints the median and 95th percentile over many runs.
 #include "broker/Runner.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -10,8 +10,8 @@
 #include "monitor/EventConnection.h"
 #include "monitor/EventSearch.h"
 #include "monitor/gui/frmEventViewer.h"
-#include "shell/ApplicationState.h"
-#include "shell/Prompter.h"
+#include "base/ApplicationState.h"
+#include "base/Prompter.h"
 
 #include <QApplication>
 #include <QDateTime>

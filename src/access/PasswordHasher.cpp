@@ -1,7 +1,7 @@
 #include "access/PasswordHasher.h"
 
-#include "shell/Failure.h"
-#include "shell/Settings.h"
+#include "base/Failure.h"
+#include "base/Settings.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "access/UserDatabase.h"
 
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "broker/BrokerClient.h"
 
 #include "broker/BrokerChannel.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 namespace kestro::broker {
 

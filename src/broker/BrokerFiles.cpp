@@ -1,8 +1,8 @@
 #include "broker/BrokerFiles.h"
 
 #include "broker/Runner.h"
-#include "shell/ApplicationState.h"
-#include "shell/Prompter.h"
+#include "base/ApplicationState.h"
+#include "base/Prompter.h"
 
 namespace kestro::broker {
 

@@ -1,6 +1,6 @@
 #include "broker/Catalogue.h"
 
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 
 #include <QHash>
 

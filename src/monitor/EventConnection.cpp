@@ -1,6 +1,6 @@
 #include "monitor/EventConnection.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "monitor/EventRendering.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #include "monitor/EventResult.h"
 
 #include "monitor/EventRendering.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QSqlError>
 

@@ -1,6 +1,6 @@
 #include "monitor/EventSchema.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "requests/PeriodicCatalogue.h"
 
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "requests/Schedule.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QLocale>
 #include <cmath>

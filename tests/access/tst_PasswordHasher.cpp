@@ -1,5 +1,5 @@
 #include "access/PasswordHasher.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 #include "support/TestMain.h"
 
 #include <QRegularExpression>

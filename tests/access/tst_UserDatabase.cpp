@@ -1,6 +1,6 @@
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 #include "support/TempUserDb.h"
 #include "support/TestMain.h"
 

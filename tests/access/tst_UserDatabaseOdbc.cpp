@@ -2,7 +2,7 @@
 // do: a real PostgreSQL server on loopback, through the psqlODBC driver.
 
 #include "access/UserDatabase.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 #include "support/TestMain.h"
 
 #include <QDir>

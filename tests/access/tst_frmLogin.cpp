@@ -1,13 +1,14 @@
-#include "FindControl.h"
+#include "support/gui/Controls.h"
 
 #include "access/PasswordHasher.h"
 #include "access/gui/ProgramExit.h"
 #include "access/gui/frmLogin.h"
-#include "shell/ApplicationState.h"
-#include "shell/BuildSettings.h"
+#include "base/ApplicationState.h"
+#include "base/BuildSettings.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -533,5 +534,5 @@ void tst_frmLogin::passwordChangeKeepsTheLoginBoxes()
                                               "Password not correct, please try again"}));
 }
 
-KESTRO_TEST_MAIN(tst_frmLogin)
+KESTRO_GUI_TEST_MAIN(tst_frmLogin)
 #include "tst_frmLogin.moc"

@@ -1,11 +1,12 @@
-#include "FindControl.h"
+#include "support/gui/Controls.h"
 
 #include "access/PasswordHasher.h"
 #include "access/gui/frmUsers.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -498,5 +499,5 @@ void tst_frmUsers::failedDeleteChangesNothing()
     QCOMPARE(users()->currentText(), QStringLiteral("bob"));
 }
 
-KESTRO_TEST_MAIN(tst_frmUsers)
+KESTRO_GUI_TEST_MAIN(tst_frmUsers)
 #include "tst_frmUsers.moc"

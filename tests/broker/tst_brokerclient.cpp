@@ -1,5 +1,5 @@
 #include "broker/BrokerClient.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>

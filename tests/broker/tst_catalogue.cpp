@@ -1,6 +1,6 @@
 #include "broker/Catalogue.h"
 #include "broker/Runner.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 #include "support/TestMain.h"
 
 using namespace kestro;

@@ -1,13 +1,16 @@
 #include "broker/Runner.h"
 #include "broker/gui/frmLoginParams.h"
-#include "shell/ApplicationState.h"
-#include "shell/gui/WidgetPrompter.h"
+#include "base/ApplicationState.h"
+#include "app/WidgetPrompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+
+using kestro::test::child;
 
 using namespace kestro;
 using kestro::gui::frmLoginParams;
@@ -15,11 +18,11 @@ using kestro::gui::frmLoginParams;
 namespace {
 QLineEdit* box(QWidget& window, const char* name)
 {
-    return window.findChild<QLineEdit*>(QLatin1String(name));
+    return child<QLineEdit>(window, name);
 }
 void click(QWidget& window, const char* name)
 {
-    window.findChild<QPushButton*>(QLatin1String(name))->click();
+    child<QPushButton>(window, name)->click();
 }
 } // namespace
 
@@ -156,5 +159,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(LoginParamsTest)
+KESTRO_GUI_TEST_MAIN(LoginParamsTest)
 #include "tst_loginparams.moc"

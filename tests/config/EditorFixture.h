@@ -3,8 +3,8 @@
 // What the editor tests share: a real dev broker, a main window that hosts the child windows,
 // the application state pointed at the broker, and deferred deletions carried out on demand.
 
-#include "shell/ApplicationState.h"
-#include "shell/gui/mdiBoiList.h"
+#include "base/ApplicationState.h"
+#include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "BrokerFileState.h"
 #include "broker/BrokerFiles.h"
 #include "broker/Runner.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"

@@ -1,9 +1,9 @@
 #include "EditorFixture.h"
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
-#include "shell/gui/ChildWindows.h"
+#include "base/gui/ChildWindows.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -105,5 +105,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(EditorCommandsTest)
+KESTRO_GUI_TEST_MAIN(EditorCommandsTest)
 #include "tst_editorcommands.moc"

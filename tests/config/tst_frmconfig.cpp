@@ -2,7 +2,8 @@
 #include "EditorFixture.h"
 #include "config/gui/frmConfig.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QComboBox>
 #include <QDomElement>
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+using kestro::test::child;
 
 using namespace kestro;
 using kestro::gui::frmConfig;
@@ -45,16 +48,16 @@ QDomElement storedRoot(const test::DevBroker& broker, const QString& file)
 // The window's controls by name.
 struct Controls {
     explicit Controls(frmConfig& window)
-        : objects(window.findChild<QComboBox*>(QStringLiteral("cmbObjectName"))),
-          methods(window.findChild<QComboBox*>(QStringLiteral("cmbMethodName"))),
-          save(window.findChild<QPushButton*>(QStringLiteral("cmdSave"))),
-          frame1(window.findChild<QFrame*>(QStringLiteral("Frame1"))),
-          frameEDI(window.findChild<QFrame*>(QStringLiteral("frameEDI"))), m_window(window)
+        : objects(child<QComboBox>(window, "cmbObjectName")),
+          methods(child<QComboBox>(window, "cmbMethodName")),
+          save(child<QPushButton>(window, "cmdSave")),
+          frame1(child<QFrame>(window, "Frame1")),
+          frameEDI(child<QFrame>(window, "frameEDI")), m_window(window)
     {
     }
     QLineEdit* box(const char* name) const
     {
-        return m_window.findChild<QLineEdit*>(QLatin1String(name));
+        return child<QLineEdit>(m_window, name);
     }
     QString text(const char* name) const { return box(name)->text(); }
 
@@ -334,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(FrmConfigTest)
+KESTRO_GUI_TEST_MAIN(FrmConfigTest)
 #include "tst_frmconfig.moc"

@@ -3,7 +3,8 @@
 #include "config/ErpLayout.h"
 #include "config/gui/frmERPParams.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QDomElement>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cmath>
+
+using kestro::test::child;
 
 using namespace kestro;
 using kestro::gui::frmERPParams;
@@ -103,9 +106,9 @@ private Q_SLOTS:
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(names(*window), rows);
         for (int i = 0; i < rows.size(); ++i) {
-            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("lbl%1").arg(i)),
+            QCOMPARE(child<QLabel>(*window, QStringLiteral("lbl%1").arg(i)),
                      window->rowLabels()[i]);
-            auto* box = window->findChild<QLineEdit*>(QStringLiteral("txt%1").arg(i));
+            auto* box = child<QLineEdit>(*window, QStringLiteral("txt%1").arg(i));
             QCOMPARE(box, window->rowBoxes()[i]);
             // Only the InterfaceName row is read-only.
             QCOMPARE(box->isEnabled(), i != 0);
@@ -116,7 +119,7 @@ private Q_SLOTS:
         for (int i = 0; i + 1 < rows.size(); ++i)
             QCOMPARE(nextOnTab(window->rowBoxes()[i]), window->rowBoxes()[i + 1]);
         QCOMPARE(nextOnTab(window->rowBoxes().last()),
-                 window->findChild<QPushButton*>(QStringLiteral("cmdSave")));
+                 child<QPushButton>(*window, "cmdSave"));
         QCOMPARE(window->rowBoxes()[0]->text(), key.toLower() == u"eposbanktrans"
                                                     ? QStringLiteral("eposbanktrans")
                                                     : QStringLiteral("alcoa"));
@@ -187,7 +190,7 @@ private Q_SLOTS:
         const int currency = int(names(*window).indexOf(QStringLiteral("Currency")));
         QVERIFY(currency > 0);
         window->rowBoxes()[currency]->setText(QStringLiteral(" EUR "));
-        window->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        child<QPushButton>(*window, "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QStringList sent = fixture.broker->statements();
         QCOMPARE(sent.size(), 4);
@@ -322,5 +325,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(FrmErpParamsTest)
+KESTRO_GUI_TEST_MAIN(FrmErpParamsTest)
 #include "tst_frmerpparams.moc"

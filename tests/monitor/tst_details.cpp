@@ -1,10 +1,10 @@
 #include "monitor/details/EventDetails.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/gui/frmEventViewer.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 #include "support/EventDb.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -363,5 +363,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(tst_Details)
+KESTRO_GUI_TEST_MAIN(tst_Details)
 #include "tst_details.moc"

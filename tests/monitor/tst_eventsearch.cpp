@@ -3,14 +3,17 @@
 #include "monitor/EventResult.h"
 #include "monitor/EventSearch.h"
 #include "monitor/gui/frmSearch.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
-#include "support/TestMain.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+
+using kestro::test::child;
 
 using namespace kestro;
 using namespace kestro::monitor;
@@ -286,15 +289,15 @@ void tst_eventsearch::dialogLists()
     gui::frmSearch dialog;
     dialog.strSearchInterface = view;
     dialog.populateInterfaceList();
-    auto* object = dialog.findChild<QComboBox*>("cmbInterfaceName");
-    auto* criterion = dialog.findChild<QComboBox*>("cmbSearch");
-    auto* status = dialog.findChild<QComboBox*>("cmbStatus");
+    auto* object = child<QComboBox>(dialog, "cmbInterfaceName");
+    auto* criterion = child<QComboBox>(dialog, "cmbSearch");
+    auto* status = child<QComboBox>(dialog, "cmbStatus");
     QVERIFY(object && criterion && status);
     QCOMPARE(itemsOf(object), objects);
     QCOMPARE(object->currentIndex(), 0);
     QCOMPARE(itemsOf(status), (QStringList{"Success", "Error"}));
     QCOMPARE(status->currentIndex(), -1);
-    QCOMPARE(dialog.findChild<QDateEdit*>("dtpstartDate")->date(), kDay);
+    QCOMPARE(child<QDateEdit>(dialog, "dtpstartDate")->date(), kDay);
     for (int i = 0; i < objects.size(); ++i) {
         object->setCurrentIndex(i);
         QCOMPARE(itemsOf(criterion), criteria.value(i));
@@ -309,13 +312,13 @@ void tst_eventsearch::dialogBuildsTheStatement()
     gui::frmSearch dialog;
     dialog.strSearchInterface = "fidaware upload";
     dialog.populateInterfaceList();
-    dialog.findChild<QComboBox*>("cmbInterfaceName")->setCurrentIndex(1); // Maintain Receipts
-    dialog.findChild<QComboBox*>("cmbSearch")->setCurrentIndex(0);        // Order Origin
-    dialog.findChild<QLineEdit*>("txtSearchString")->setText(" 4711 ");
-    dialog.findChild<QComboBox*>("cmbStatus")->setCurrentIndex(1); // Error
-    dialog.findChild<QDateEdit*>("dtpstartDate")->setDate(kDay.addDays(-1));
+    child<QComboBox>(dialog, "cmbInterfaceName")->setCurrentIndex(1); // Maintain Receipts
+    child<QComboBox>(dialog, "cmbSearch")->setCurrentIndex(0);        // Order Origin
+    child<QLineEdit>(dialog, "txtSearchString")->setText(" 4711 ");
+    child<QComboBox>(dialog, "cmbStatus")->setCurrentIndex(1); // Error
+    child<QDateEdit>(dialog, "dtpstartDate")->setDate(kDay.addDays(-1));
     QVERIFY(dialog.strSearchQuery.isEmpty());
-    dialog.findChild<QPushButton*>("cmdSearch")->click();
+    child<QPushButton>(dialog, "cmdSearch")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.strSearchQuery,
              buildSearchStatement({"fidaware upload", "Maintain Receipts", "Order Origin", "4711",
@@ -403,5 +406,5 @@ void tst_eventsearch::searchRuns()
     QCOMPARE(db->count("UPLOAD_TABLE"), 7);
 }
 
-KESTRO_TEST_MAIN(tst_eventsearch)
+KESTRO_GUI_TEST_MAIN(tst_eventsearch)
 #include "tst_eventsearch.moc"

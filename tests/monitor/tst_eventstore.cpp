@@ -3,7 +3,7 @@
 #include "monitor/EventRendering.h"
 #include "monitor/EventResult.h"
 #include "monitor/EventSchema.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "support/TestMain.h"
 
 #include <QFile>

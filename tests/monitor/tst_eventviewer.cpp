@@ -2,13 +2,14 @@
 #include "monitor/EventSchema.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "monitor/gui/frmSearch.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
-#include "shell/gui/ChildWindows.h"
-#include "shell/gui/mdiBoiList.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "base/gui/ChildWindows.h"
+#include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+
+using kestro::test::child;
 
 using namespace kestro;
 using gui::frmEventViewer;
@@ -40,14 +43,6 @@ QStringList column(const frmEventViewer& viewer, int index)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         texts << list->topLevelItem(i)->text(index);
     return texts;
-}
-
-template <typename T> T* child(const QWidget& parent, const char* name)
-{
-    T* widget = parent.findChild<T*>(QLatin1StringView(name));
-    if (!widget)
-        qFatal("no control %s", name);
-    return widget;
 }
 
 void click(const QWidget& parent, const char* name)
@@ -640,5 +635,5 @@ void tst_eventviewer::connectionStringFromTheBrokerConfiguration()
     QVERIFY(m_prompts->messages.isEmpty());
 }
 
-KESTRO_TEST_MAIN(tst_eventviewer)
+KESTRO_GUI_TEST_MAIN(tst_eventviewer)
 #include "tst_eventviewer.moc"

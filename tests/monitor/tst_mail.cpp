@@ -3,18 +3,21 @@
 #include "monitor/gui/frmEventViewer.h"
 #include "monitor/mail/MailAddress.h"
 #include "monitor/mail/NotificationMail.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
-#include "shell/Settings.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "base/Settings.h"
 #include "support/EventDb.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SmtpServer.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+using kestro::test::child;
 
 using namespace kestro;
 using namespace kestro::monitor;
@@ -138,7 +141,7 @@ private Q_SLOTS:
             list->topLevelItem(row)->setCheckState(0, Qt::Checked);
         const int before = m_server->messages().size();
 
-        viewer.findChild<QPushButton*>(QStringLiteral("cmdNotifyMail"))->click();
+        child<QPushButton>(viewer, "cmdNotifyMail")->click();
 
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Mail sent successfully!")});
         const QList<test::ReceivedMail> mails = m_server->messages();
@@ -265,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(tst_Mail)
+KESTRO_GUI_TEST_MAIN(tst_Mail)
 #include "tst_mail.moc"

@@ -1,11 +1,11 @@
 #include "broker/Catalogue.h"
 #include "broker/Runner.h"
 #include "requests/gui/frmBatchDownload.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -362,5 +362,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(BatchDownloadTest)
+KESTRO_GUI_TEST_MAIN(BatchDownloadTest)
 #include "tst_batchdownload.moc"

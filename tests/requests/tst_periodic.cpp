@@ -3,10 +3,10 @@
 #include "requests/PeriodicCatalogue.h"
 #include "requests/gui/UpDown.h"
 #include "requests/gui/frmPeriodic.h"
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -661,5 +661,5 @@ private Q_SLOTS:
     }
 };
 
-KESTRO_TEST_MAIN(PeriodicTest)
+KESTRO_GUI_TEST_MAIN(PeriodicTest)
 #include "tst_periodic.moc"

@@ -2,11 +2,12 @@
 #include "broker/Runner.h"
 #include "requests/gui/frmBatchDownload.h"
 #include "requests/gui/frmPeriodic.h"
-#include "shell/ApplicationState.h"
-#include "shell/gui/mdiBoiList.h"
+#include "base/ApplicationState.h"
+#include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
-#include "support/TestMain.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+
+using kestro::test::child;
 
 using namespace kestro;
 using namespace kestro::gui;
@@ -138,12 +141,12 @@ private Q_SLOTS:
         (m_window.get()->*handlerNamed(handler))();
         QTRY_VERIFY(before.isNull());
 
-        QMdiSubWindow* child = m_window->mdiArea()->currentSubWindow();
-        QVERIFY(child);
-        auto* form = qobject_cast<frmBatchDownload*>(child->widget());
+        QMdiSubWindow* subWindow = m_window->mdiArea()->currentSubWindow();
+        QVERIFY(subWindow);
+        auto* form = qobject_cast<frmBatchDownload*>(subWindow->widget());
         QVERIFY(form);
-        QVERIFY(child->isVisible());
-        QCOMPARE(child->windowTitle(), caption);
+        QVERIFY(subWindow->isVisible());
+        QCOMPARE(subWindow->windowTitle(), caption);
         QCOMPARE(form->gIindex, static_cast<qint16>(listTask));
         QCOMPARE(form->lblHeader->text(),
                  QStringLiteral("Enter the Parameters for Download ") + header);
@@ -166,8 +169,8 @@ private Q_SLOTS:
         auto* form =
             qobject_cast<frmBatchDownload*>(m_window->mdiArea()->currentSubWindow()->widget());
         QVERIFY(form);
-        form->findChild<QPushButton*>(QStringLiteral("cmdIODefault"))->click();
-        form->findChild<QPushButton*>(QStringLiteral("cmdIOBatch"))->click();
+        child<QPushButton>(*form, "cmdIODefault")->click();
+        child<QPushButton>(*form, "cmdIOBatch")->click();
         QCOMPARE(prompts.texts(),
                  QStringList{QStringLiteral("Request for batch download posted successfully!")});
         QString folder;
@@ -184,10 +187,10 @@ private Q_SLOTS:
     void exitClosesTheChildWindow()
     {
         m_window->mnuInboundList_Click();
-        const QPointer<QMdiSubWindow> child = m_window->mdiArea()->currentSubWindow();
-        QVERIFY(child);
-        child->widget()->findChild<QPushButton*>(QStringLiteral("cmdExit"))->click();
-        QTRY_VERIFY(child.isNull());
+        const QPointer<QMdiSubWindow> subWindow = m_window->mdiArea()->currentSubWindow();
+        QVERIFY(subWindow);
+        child<QPushButton>(*subWindow->widget(), "cmdExit")->click();
+        QTRY_VERIFY(subWindow.isNull());
     }
 
     void periodicProcessesOpensItsWindow()
@@ -196,16 +199,16 @@ private Q_SLOTS:
         const QPointer<QMdiSubWindow> before = openPlaceholder();
         m_window->mnuPeriodic_Click();
         QTRY_VERIFY(before.isNull());
-        QMdiSubWindow* child = m_window->mdiArea()->currentSubWindow();
-        QVERIFY(child);
-        auto* form = qobject_cast<frmPeriodic*>(child->widget());
+        QMdiSubWindow* subWindow = m_window->mdiArea()->currentSubWindow();
+        QVERIFY(subWindow);
+        auto* form = qobject_cast<frmPeriodic*>(subWindow->widget());
         QVERIFY(form);
-        QCOMPARE(child->windowTitle(), QStringLiteral("Set Periodic Processes"));
+        QCOMPARE(subWindow->windowTitle(), QStringLiteral("Set Periodic Processes"));
         QCOMPARE(form->cmbInterfaceName->count(), 3);
         form->cmdExit->click();
         QTRY_VERIFY(m_window->mdiArea()->subWindowList().isEmpty());
     }
 };
 
-KESTRO_TEST_MAIN(RequestCommandsTest)
+KESTRO_GUI_TEST_MAIN(RequestCommandsTest)
 #include "tst_requestcommands.moc"

@@ -1,6 +1,6 @@
 #include "requests/BatchFrames.h"
 #include "requests/Schedule.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "support/TestMain.h"
 
 using namespace kestro;

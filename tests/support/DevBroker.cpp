@@ -2,7 +2,7 @@
 
 #include "support/ServerProcess.h"
 
-#include "shell/ApplicationState.h"
+#include "base/ApplicationState.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/EventDb.h"
 
 #include "monitor/EventSchema.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 #include "support/PostgresServer.h"
 
 #include <QFile>

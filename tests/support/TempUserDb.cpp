@@ -2,7 +2,7 @@
 
 #include "access/PasswordHasher.h"
 #include "access/UserDbSchema.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

@@ -1,12 +1,11 @@
 #include "support/TestMain.h"
 
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 namespace kestro::test {
 
 void prepareTestRun()
 {
-    gui::requireModalHooks(true);
     settings().passwordHashIterations = 1000;
     settings().brokerTimeoutMs = 5000;
 }

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "shell/gui/Modal.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 
-// Like QTEST_MAIN, with the test settings every program shares: modal windows must be scripted,
-// and the hashing cost is lowered so tests stay quick.
+// Like QTEST_GUILESS_MAIN, with the test settings every program shares: the hashing cost and the
+// broker time-out are lowered so tests stay quick. Programs with windows use KESTRO_GUI_TEST_MAIN.
 #define KESTRO_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char* argv[])                                                             \
     {                                                                                            \
-        QApplication app(argc, argv);                                                            \
+        QCoreApplication app(argc, argv);                                                        \
         kestro::test::prepareTestRun();                                                          \
         TestClass test;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                               \

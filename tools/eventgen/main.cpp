@@ -10,7 +10,7 @@
 
 #include "monitor/EventConnection.h"
 #include "monitor/EventSchema.h"
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

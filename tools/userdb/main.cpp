@@ -5,7 +5,7 @@
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
 #include "access/UserDbSchema.h"
-#include "shell/Settings.h"
+#include "base/Settings.h"
 
 #include <QCoreApplication>
 #include <QStringList>

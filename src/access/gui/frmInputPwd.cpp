@@ -1,7 +1,7 @@
 #include "access/gui/frmInputPwd.h"
 
-#include "shell/gui/Controls.h"
-#include "shell/gui/Modal.h"
+#include "base/gui/Controls.h"
+#include "base/gui/Modal.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

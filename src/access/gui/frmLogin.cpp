@@ -3,10 +3,10 @@
 #include "access/PasswordHasher.h"
 #include "access/UserDatabase.h"
 #include "access/gui/ProgramExit.h"
-#include "shell/ApplicationState.h"
-#include "shell/BuildSettings.h"
-#include "shell/Prompter.h"
-#include "shell/gui/Controls.h"
+#include "base/ApplicationState.h"
+#include "base/BuildSettings.h"
+#include "base/Prompter.h"
+#include "base/gui/Controls.h"
 
 #include <QComboBox>
 #include <QFormLayout>

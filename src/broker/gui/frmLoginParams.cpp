@@ -2,10 +2,10 @@
 
 #include "access/UserDatabase.h"
 #include "broker/ConnectionDefaults.h"
-#include "shell/ApplicationState.h"
-#include "shell/Prompter.h"
-#include "shell/gui/Controls.h"
-#include "shell/gui/Modal.h"
+#include "base/ApplicationState.h"
+#include "base/Prompter.h"
+#include "base/gui/Controls.h"
+#include "base/gui/Modal.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "config/gui/ChildUnload.h"
 
-#include "shell/gui/ChildWindows.h"
+#include "base/gui/ChildWindows.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/gui/Controls.h"
+#include "base/gui/Controls.h"
 
 #include <QHBoxLayout>
 

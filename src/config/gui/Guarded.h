@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/Failure.h"
-#include "shell/Prompter.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
 
 #include <exception>
 

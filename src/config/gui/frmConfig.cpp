@@ -6,10 +6,10 @@
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
 #include "config/gui/Guarded.h"
-#include "shell/ApplicationState.h"
-#include "shell/Failure.h"
-#include "shell/Prompter.h"
-#include "shell/gui/ChildWindows.h"
+#include "base/ApplicationState.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
+#include "base/gui/ChildWindows.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -8,9 +8,9 @@
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
 #include "config/gui/Guarded.h"
-#include "shell/Failure.h"
-#include "shell/Prompter.h"
-#include "shell/gui/ChildWindows.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
+#include "base/gui/ChildWindows.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 #include "monitor/details/Latin1File.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/details/XmlDeclaration.h"
-#include "shell/Failure.h"
-#include "shell/Prompter.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "monitor/details/Latin1File.h"
 
-#include "shell/Failure.h"
+#include "base/Failure.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,11 +4,11 @@
 #include "monitor/EventRendering.h"
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
-#include "shell/ApplicationState.h"
-#include "shell/Failure.h"
-#include "shell/Prompter.h"
-#include "shell/gui/CenterChildForm.h"
-#include "shell/gui/Modal.h"
+#include "base/ApplicationState.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
+#include "base/gui/CenterChildForm.h"
+#include "base/gui/Modal.h"
 
 #include <QCheckBox>
 #include <QComboBox>

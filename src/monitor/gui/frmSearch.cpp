@@ -1,8 +1,8 @@
 #include "monitor/gui/frmSearch.h"
 
 #include "monitor/EventSearch.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
 
 #include <QComboBox>
 #include <QDateEdit>

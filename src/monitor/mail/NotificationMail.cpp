@@ -4,10 +4,10 @@
 #include "monitor/details/OutputFolder.h"
 #include "monitor/mail/MailAddress.h"
 #include "monitor/mail/SmtpMailer.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
-#include "shell/Prompter.h"
-#include "shell/Settings.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QFile>

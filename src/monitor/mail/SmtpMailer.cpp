@@ -1,6 +1,6 @@
 #include "monitor/mail/SmtpMailer.h"
 
-#include "shell/Clock.h"
+#include "base/Clock.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 #include "broker/Catalogue.h"
 #include "broker/Runner.h"
 #include "requests/BatchFrames.h"
-#include "shell/ApplicationState.h"
-#include "shell/Clock.h"
-#include "shell/Prompter.h"
-#include "shell/gui/ChildWindows.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "base/Prompter.h"
+#include "base/gui/ChildWindows.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -4,10 +4,10 @@
 #include "broker/Runner.h"
 #include "requests/PeriodicCatalogue.h"
 #include "requests/gui/UpDown.h"
-#include "shell/ApplicationState.h"
-#include "shell/Prompter.h"
-#include "shell/gui/CenterChildForm.h"
-#include "shell/gui/ChildWindows.h"
+#include "base/ApplicationState.h"
+#include "base/Prompter.h"
+#include "base/gui/CenterChildForm.h"
+#include "base/gui/ChildWindows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

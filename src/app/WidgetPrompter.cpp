@@ -1,0 +1,70 @@
+#include "app/WidgetPrompter.h"
+
+#include "broker/gui/frmLoginParams.h"
+#include "base/gui/Modal.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace kestro::gui {
+
+namespace {
+QMessageBox::Icon boxIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+} // namespace
+
+MessageAnswer WidgetPrompter::message(const QString& text, const QString& title,
+                                      MessageButtons buttons, MessageIcon icon)
+{
+    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), mainWindow());
+    showModal(box);
+    auto* clicked = box.clickedButton();
+    switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
+    case QMessageBox::Yes: return MessageAnswer::Yes;
+    case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Ok: return MessageAnswer::Ok;
+    default: break;
+    }
+    // Closed with Escape or the close box: the gentlest answer the box offers.
+    switch (buttons) {
+    case MessageButtons::Ok: return MessageAnswer::Ok;
+    case MessageButtons::YesNo: return MessageAnswer::No;
+    default: return MessageAnswer::Cancel;
+    }
+}
+
+std::optional<QString> WidgetPrompter::input(const QString& prompt, const QString& title,
+                                             const QString& initial)
+{
+    QInputDialog dialog(mainWindow());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    if (showModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+bool WidgetPrompter::showConnectionParameters() { return frmLoginParams::run(); }
+
+} // namespace kestro::gui

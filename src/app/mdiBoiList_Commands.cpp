@@ -1,0 +1,87 @@
+// The main window's own commands: File, the start commands, Broker Connection, Users and About.
+#include "app/mdiBoiList.h"
+
+#include "access/gui/ProgramExit.h"
+#include "access/gui/frmLogin.h"
+#include "access/gui/frmUsers.h"
+#include "broker/Runner.h"
+#include "broker/gui/frmLoginParams.h"
+#include "base/Prompter.h"
+#include "base/gui/Modal.h"
+#include "app/frmAbout.h"
+
+namespace kestro::gui {
+
+namespace {
+const QString postedMessage = QStringLiteral(
+    "Request has been posted to the server, the process may take time depending on the volume of "
+    "data.\r\nPlease check your mailbox or the Event Viewer for indication of process completion.");
+const QString requestFailedMessage =
+    QStringLiteral("Request failed, please try again or contact Administrator!");
+} // namespace
+
+void mdiBoiList::startCommand(const QString& processKey)
+{
+    closeActiveChild();
+    bool failed = false;
+    const bool started = broker::startProcess(processKey, failed);
+    if (started && !failed)
+        showMessage(postedMessage);
+    else if (!started && failed)
+        showMessage(requestFailedMessage);
+    // Started and failed: a refused logon, already told. Neither: the operator cancelled the
+    // connection parameters window.
+}
+
+void mdiBoiList::mnuLogin_Click()
+{
+    closeActiveChild();
+    // A successful login switches the menus; the caption stays as start-up set it.
+    frmLogin login(this);
+    connect(&login, &frmLogin::interfaceMenusRequested, this, &mdiBoiList::showInterfaceMenus);
+    showModal(login);
+}
+
+void mdiBoiList::mnuExit_Click()
+{
+    closeActiveChild();
+    endProgram();
+}
+
+void mdiBoiList::mnuReceipts_Click() { startCommand(QStringLiteral("MaintainReceipts")); }
+void mdiBoiList::mnuOutUpdateAdv_Click() { startCommand(QStringLiteral("UpdateOutboundAdvice")); }
+void mdiBoiList::mnuCapsChange_Click() { startCommand(QStringLiteral("planningdatafwchange")); }
+void mdiBoiList::mnuChangerepCompl_Click() { startCommand(QStringLiteral("RepOrdrCmpl")); }
+void mdiBoiList::mnuChangeMats_Click() { startCommand(QStringLiteral("MaterialIssue")); }
+void mdiBoiList::mnuCreateHours_Click() { startCommand(QStringLiteral("HoursAcc")); }
+void mdiBoiList::mnuCrtInvAdjOrd_Click() { startCommand(QStringLiteral("createinventoryadjustmentorders")); }
+void mdiBoiList::mnuProdGuidenDownload_Click() { startCommand(QStringLiteral("produktguiden")); }
+void mdiBoiList::mnuResaxCreate_Click() { startCommand(QStringLiteral("Resax")); }
+void mdiBoiList::mnuLonCreate_Click() { startCommand(QStringLiteral("Lon")); }
+void mdiBoiList::mnuEposCreate_Click() { startCommand(QStringLiteral("epos")); }
+void mdiBoiList::mnuTwinCreate_Click() { startCommand(QStringLiteral("Twin")); }
+void mdiBoiList::mnuAlcoaProcessFile_Click() { startCommand(QStringLiteral("AlcoaProcessFile")); }
+void mdiBoiList::mnuAlcoaPOCreate_Click() { startCommand(QStringLiteral("AlcoaPO")); }
+void mdiBoiList::mnuAlcoaPRCreate_Click() { startCommand(QStringLiteral("AlcoaReceipt")); }
+void mdiBoiList::mnuAlcoaReport_Click() { startCommand(QStringLiteral("AlcoaProcessReport")); }
+void mdiBoiList::mnuEdiprocess_Click() { startCommand(QStringLiteral("EdiProcessFile")); }
+
+void mdiBoiList::mnuLoginParam_Click()
+{
+    closeActiveChild();
+    frmLoginParams::run();
+}
+
+void mdiBoiList::mnuUsers_Click()
+{
+    closeActiveChild();
+    showChild(new frmUsers);
+}
+
+void mdiBoiList::mnuAbout_Click()
+{
+    frmAbout about(this);
+    showModal(about);
+}
+
+} // namespace kestro::gui

@@ -1,0 +1,61 @@
+#include "base/gui/ChildWindows.h"
+
+#include "base/gui/CenterChildForm.h"
+#include "base/gui/Modal.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace kestro::gui {
+
+QMdiArea* childArea()
+{
+    auto* window = qobject_cast<QMainWindow*>(mainWindow());
+    return window ? qobject_cast<QMdiArea*>(window->centralWidget()) : nullptr;
+}
+
+QMdiSubWindow* showChild(QWidget* child)
+{
+    QMdiArea* area = childArea();
+    if (!area || !child)
+        return nullptr;
+    // A widget already hosted is only brought forward.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget()); frame && frame->mdiArea() == area) {
+        frame->show();
+        area->setActiveSubWindow(frame);
+        return frame;
+    }
+    QMdiSubWindow* frame = area->addSubWindow(child);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    area->setActiveSubWindow(frame);
+    CenterChildForm(frame);
+    return frame;
+}
+
+QMdiSubWindow* activeChild()
+{
+    QMdiArea* area = childArea();
+    // currentSubWindow, not activeSubWindow: a modal window over the main window must not hide
+    // which child is the active one.
+    return area ? area->currentSubWindow() : nullptr;
+}
+
+void closeActiveChild()
+{
+    if (QMdiSubWindow* frame = activeChild())
+        frame->close();
+}
+
+bool closeHostingFrame(QWidget* window)
+{
+    auto* frame = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    if (!frame || frame->widget() != window)
+        return false;
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->close();
+    return true;
+}
+
+} // namespace kestro::gui

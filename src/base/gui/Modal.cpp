@@ -1,0 +1,50 @@
+#include "base/gui/Modal.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <deque>
+
+namespace kestro::gui {
+
+namespace {
+std::deque<ModalHook>& hooks()
+{
+    static std::deque<ModalHook> queue;
+    return queue;
+}
+bool hooksRequired = false;
+QPointer<QWidget> mainWindowPointer;
+} // namespace
+
+int showModal(QDialog& dialog)
+{
+    if (hooks().empty()) {
+        if (hooksRequired) {
+            qWarning().noquote() << "modal window without a test hook:" << dialog.objectName()
+                                 << dialog.windowTitle();
+            dialog.reject();
+            return dialog.result();
+        }
+        return dialog.exec();
+    }
+    ModalHook hook = std::move(hooks().front());
+    hooks().pop_front();
+    dialog.setModal(true);
+    dialog.setResult(QDialog::Rejected);
+    dialog.show();
+    hook(dialog);
+    if (dialog.isVisible())
+        dialog.reject();
+    return dialog.result();
+}
+
+void queueModalHook(ModalHook hook) { hooks().push_back(std::move(hook)); }
+void clearModalHooks() { hooks().clear(); }
+int pendingModalHooks() { return static_cast<int>(hooks().size()); }
+void requireModalHooks(bool required) { hooksRequired = required; }
+
+QWidget* mainWindow() { return mainWindowPointer.data(); }
+void setMainWindow(QWidget* window) { mainWindowPointer = window; }
+
+} // namespace kestro::gui
