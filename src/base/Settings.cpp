@@ -43,6 +43,9 @@ void loadSettings()
     const int timeout = ini.value(QStringLiteral("BrokerTimeoutSeconds")).toInt(&ok);
     if (ok && timeout > 0)
         s.brokerTimeoutMs = timeout * 1000;
+    const int poll = ini.value(QStringLiteral("EventPollSeconds")).toInt(&ok);
+    if (ok && poll >= 0)
+        s.eventPollSeconds = poll;
 }
 
 } // namespace kestro

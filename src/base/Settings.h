@@ -14,6 +14,8 @@ struct InstallationSettings {
     QString userDatabase;
     QString smtpServer = QStringLiteral("smtp://localhost:25"); // SmtpServer
     int brokerTimeoutMs = 30'000;                               // BrokerTimeoutSeconds * 1000
+    // EventPollSeconds: how often the event viewer looks for new records; 0: never.
+    int eventPollSeconds = 15;
 };
 
 InstallationSettings& settings();
