@@ -172,7 +172,7 @@ void frmLogin::cmdDone_Click()
         return;
     }
     // The administrator may submit an empty password; checkLogin still verifies it.
-    if (txtUid->text().trimmed().toLower() != QLatin1String("admin") && txtPwd->text().isEmpty()) {
+    if (txtUid->text().trimmed().toLower() != access::administratorId && txtPwd->text().isEmpty()) {
         refuse(QStringLiteral("Enter the Password"), txtPwd);
         return;
     }

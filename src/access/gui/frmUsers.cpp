@@ -314,7 +314,7 @@ void frmUsers::cmdDelete_Click()
     const QString user = userId();
     if (user.isEmpty())
         return;
-    if (user.toLower() == QLatin1String("admin")) {
+    if (user.toLower() == access::administratorId) {
         showMessage(QStringLiteral("Admin user can not be deleted!"));
         return;
     }

@@ -5,6 +5,7 @@
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
+#include "base/InterfaceKeys.h"
 #include "base/Failure.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
@@ -269,16 +270,16 @@ void frmEventViewer::Form_Load()
 
     const QString key = appState().interfaceKey();
     QStringList views;
-    if (key == u"finance")
+    if (key == interfaces::finance)
         views = {QStringLiteral("RESAX"), QStringLiteral("LON"), QStringLiteral("EPOS"),
                  QStringLiteral("TWIN")};
-    else if (key == u"all")
+    else if (key == interfaces::all)
         views = {QStringLiteral("RESAX"),      QStringLiteral("LON"),
                  QStringLiteral("EPOS"),       QStringLiteral("TWIN"),
                  QStringLiteral("WMS Upload"), QStringLiteral("WMS Download")};
-    else if (key == u"fidaware")
+    else if (key == interfaces::fidaware)
         views = {QStringLiteral("Fidaware Upload"), QStringLiteral("Fidaware Download")};
-    else if (key == u"escon")
+    else if (key == interfaces::escon)
         views = {QStringLiteral("Escon Download")};
     if (!views.isEmpty()) {
         cmbInterfaces->addItems(views);
@@ -309,8 +310,8 @@ void frmEventViewer::Form_Load()
 void frmEventViewer::setColumns()
 {
     const QString key = appState().interfaceKey();
-    const bool keyInformation = key == u"resax" || key == u"lon" || key == u"epos" ||
-                                key == u"produktguiden" || key == u"twin";
+    const bool keyInformation =
+        interfaces::isFinanceSystem(key) || key == interfaces::produktguiden;
     lstEvtViewer->setColumnCount(monitor::kEventColumnCount);
     lstEvtViewer->setHeaderLabels(
         {QStringLiteral("Id"), QStringLiteral("Object Name"), QStringLiteral("Date"),
