@@ -1,8 +1,9 @@
 #include "app/mdiBoiList.h"
 
 #include "base/ApplicationState.h"
-#include "base/InterfaceKeys.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
@@ -232,7 +233,7 @@ void mdiBoiList::showStartMenus()
 
 void mdiBoiList::showInterfaceMenus()
 {
-    try {
+    guarded([this] {
         const QString key = appState().interfaceKey();
         const QString location = appState().location.toLower();
         for (const InterfaceRow& row : interfaceRows) {
@@ -244,11 +245,7 @@ void mdiBoiList::showInterfaceMenus()
                 applyVisibility(interfaceColumns[column], row.states[column]);
             return;
         }
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
+    });
 }
 
 QMdiSubWindow* mdiBoiList::showChild(QWidget* child) { return gui::showChild(child); }
@@ -257,13 +254,7 @@ void mdiBoiList::closeActiveChild() { gui::closeActiveChild(); }
 
 void mdiBoiList::runCommand(Handler handler)
 {
-    try {
-        (this->*handler)();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
+    guarded([this, handler] { (this->*handler)(); });
 }
 
 void mdiBoiList::MDIForm_Resize()

@@ -6,8 +6,8 @@
 #include "access/gui/frmUsers.h"
 #include "broker/Runner.h"
 #include "broker/gui/frmLoginParams.h"
-#include "base/Prompter.h"
 #include "base/InterfaceKeys.h"
+#include "base/Prompter.h"
 #include "base/gui/Modal.h"
 #include "app/frmAbout.h"
 

@@ -2,6 +2,7 @@
 
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 
@@ -174,7 +175,7 @@ BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
         if (failure.code() == refusedLoginCode)
             reportRefusedLogin();
         else
-            showMessage(failure.description());
+            showFailure(failure);
     }
     return answer;
 }

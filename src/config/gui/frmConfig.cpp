@@ -5,10 +5,10 @@
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
-#include "config/gui/Guarded.h"
 #include "base/ApplicationState.h"
-#include "base/InterfaceKeys.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 

@@ -7,8 +7,8 @@
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
-#include "config/gui/Guarded.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 

@@ -4,7 +4,7 @@
 #include "monitor/details/Latin1File.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/details/XmlDeclaration.h"
-#include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 
 #include <QDir>
@@ -72,7 +72,7 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
         return;
     }
 
-    try {
+    guarded([&] {
         EventConnection connection;
         connection.open(context.connectionString);
         const std::optional<QVariant> value = readFirstField(connection, statement);
@@ -92,9 +92,7 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
                                        "is registered for XML files.")
                             .arg(QDir::toNativeSeparators(path)));
         }
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
 }
 
 } // namespace kestro::monitor

@@ -5,8 +5,8 @@
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/InterfaceKeys.h"
-#include "base/Failure.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
@@ -296,8 +296,8 @@ void frmEventViewer::Form_Load()
     try {
         const ConnectionLookup& lookup = connectionLookup();
         strConnString = lookup ? lookup() : broker::eventDbConnectionString();
-    } catch (const std::exception& e) {
-        tell(QString::fromUtf8(e.what()));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure));
         strConnString.clear();
     }
     if (!strConnString.isEmpty())
@@ -410,10 +410,8 @@ void frmEventViewer::loadEvents(const QString& order)
             iCurPage = iPageCount;
         if (iCurPage < 1)
             iCurPage = 1;
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
-        tell(QStringLiteral("Error occured ") +
-             (failure ? failure->description() : QString::fromUtf8(e.what())));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure, QStringLiteral("Error occured ")));
         return;
     }
     fillEventPage();
@@ -453,10 +451,9 @@ void frmEventViewer::fillEventPage()
         if (!any)
             tell(QStringLiteral("No records found"));
         applyLocalSort();
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
+    } catch (const std::exception& failure) {
         applyLocalSort();
-        tell(failure ? failure->description() : QString::fromUtf8(e.what()));
+        tell(failureMessage(failure));
     }
 }
 
@@ -561,9 +558,9 @@ void frmEventViewer::cmdDelete_Click()
         conEvents.beginTransaction();
         conEvents.execute(monitor::Statement{text, {}});
         conEvents.commit();
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         conEvents.rollback();
-        tell(failure.description());
+        tell(failureMessage(failure));
         return;
     }
     tell(QStringLiteral("Events deleted successfully!"));
