@@ -4,7 +4,7 @@
 #include "monitor/details/Latin1File.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/details/XmlDeclaration.h"
-#include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 
 #include <QDir>
@@ -93,7 +93,7 @@ std::optional<QString> fetchText(const DetailsContext& context, const QString& i
 void showEventDetails(const DetailsContext& context, const QString& id, qint16 column,
                       DocumentOpener& opener, const ShowInPlace& showInPlace)
 {
-    try {
+    guarded([&] {
         const QString path = QDir(outputFolder()).filePath(detailsFileName(column));
         const std::optional<QString> text =
             fetchText(context, id, column, [&path] { clearReadOnly(path); });
@@ -110,20 +110,13 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
                                    "started to show that file. Please check that a program "
                                    "is registered for XML files.")
                         .arg(QDir::toNativeSeparators(path)));
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
 }
 
 std::optional<QString> readDetailsText(const DetailsContext& context, const QString& id,
                                        qint16 column)
 {
-    try {
-        return fetchText(context, id, column);
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-        return std::nullopt;
-    }
+    return guarded([&] { return fetchText(context, id, column); });
 }
 
 } // namespace kestro::monitor

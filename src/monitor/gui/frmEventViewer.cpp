@@ -5,7 +5,8 @@
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
-#include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
@@ -284,16 +285,16 @@ void frmEventViewer::Form_Load()
 
     const QString key = appState().interfaceKey();
     QStringList views;
-    if (key == u"finance")
+    if (key == interfaces::finance)
         views = {QStringLiteral("RESAX"), QStringLiteral("LON"), QStringLiteral("EPOS"),
                  QStringLiteral("TWIN")};
-    else if (key == u"all")
+    else if (key == interfaces::all)
         views = {QStringLiteral("RESAX"),      QStringLiteral("LON"),
                  QStringLiteral("EPOS"),       QStringLiteral("TWIN"),
                  QStringLiteral("WMS Upload"), QStringLiteral("WMS Download")};
-    else if (key == u"fidaware")
+    else if (key == interfaces::fidaware)
         views = {QStringLiteral("Fidaware Upload"), QStringLiteral("Fidaware Download")};
-    else if (key == u"escon")
+    else if (key == interfaces::escon)
         views = {QStringLiteral("Escon Download")};
     if (!views.isEmpty()) {
         cmbInterfaces->addItems(views);
@@ -310,8 +311,8 @@ void frmEventViewer::Form_Load()
     try {
         const ConnectionLookup& lookup = connectionLookup();
         strConnString = lookup ? lookup() : broker::eventDbConnectionString();
-    } catch (const std::exception& e) {
-        tell(QString::fromUtf8(e.what()));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure));
         strConnString.clear();
     }
     if (!strConnString.isEmpty())
@@ -324,8 +325,8 @@ void frmEventViewer::Form_Load()
 void frmEventViewer::setColumns()
 {
     const QString key = appState().interfaceKey();
-    const bool keyInformation = key == u"resax" || key == u"lon" || key == u"epos" ||
-                                key == u"produktguiden" || key == u"twin";
+    const bool keyInformation =
+        interfaces::isFinanceSystem(key) || key == interfaces::produktguiden;
     lstEvtViewer->setColumnCount(monitor::kEventColumnCount);
     lstEvtViewer->setHeaderLabels(
         {QStringLiteral("Id"), QStringLiteral("Object Name"), QStringLiteral("Date"),
@@ -425,10 +426,8 @@ void frmEventViewer::loadEvents(const QString& order)
             iCurPage = iPageCount;
         if (iCurPage < 1)
             iCurPage = 1;
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
-        tell(QStringLiteral("Error occured ") +
-             (failure ? failure->description() : QString::fromUtf8(e.what())));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure, QStringLiteral("Error occured ")));
         return;
     }
     fillEventPage();
@@ -468,10 +467,9 @@ void frmEventViewer::fillEventPage()
         if (!any)
             tell(QStringLiteral("No records found"));
         applyLocalSort();
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
+    } catch (const std::exception& failure) {
         applyLocalSort();
-        tell(failure ? failure->description() : QString::fromUtf8(e.what()));
+        tell(failureMessage(failure));
     }
 }
 
@@ -576,9 +574,9 @@ void frmEventViewer::cmdDelete_Click()
         conEvents.beginTransaction();
         conEvents.execute(monitor::Statement{text, {}});
         conEvents.commit();
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         conEvents.rollback();
-        tell(failure.description());
+        tell(failureMessage(failure));
         return;
     }
     tell(QStringLiteral("Events deleted successfully!"));
