@@ -11,7 +11,9 @@
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -189,7 +192,9 @@ void frmEventViewer::buildControls()
     lstEvtViewer->setUniformRowHeights(true);
     lstEvtViewer->setItemDelegate(new OneLineDelegate(lstEvtViewer));
     lstEvtViewer->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstEvtViewer->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be selected for copying (Ctrl+C); the checks stay what Delete acts on.
+    lstEvtViewer->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstEvtViewer->setContextMenuPolicy(Qt::CustomContextMenu);
     lstEvtViewer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstEvtViewer->setWordWrap(false);
     lstEvtViewer->setTextElideMode(Qt::ElideRight);
@@ -198,6 +203,7 @@ void frmEventViewer::buildControls()
     lstEvtViewer->header()->setSectionsClickable(true);
     lstEvtViewer->header()->setStretchLastSection(false);
     lstEvtViewer->viewport()->installEventFilter(this);
+    lstEvtViewer->installEventFilter(this); // Ctrl+C copies whole rows, not the current cell
     // Columns dragged by the operator keep their widths; until then they follow the list's.
     connect(lstEvtViewer->header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_sizingColumns)
@@ -216,6 +222,9 @@ void frmEventViewer::buildControls()
     chkSelectAll = new QCheckBox(QStringLiteral("Select All"), this);
     chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     cmdNotifyMail = makeButton(this, "cmdNotifyMail", QStringLiteral("Notification mail"));
+    cmdExport = makeButton(this, "cmdExport", QStringLiteral("Export..."));
+    cmdExport->setToolTip(
+        QStringLiteral("Writes the checked events, or all loaded events, to a CSV file"));
     cmdExit = makeButton(this, "cmdExit", QStringLiteral("Exit"));
 
     auto* top = new QHBoxLayout;
@@ -229,7 +238,7 @@ void frmEventViewer::buildControls()
     bottom->addSpacing(12);
     bottom->addWidget(chkSelectAll);
     bottom->addStretch(1);
-    for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExit})
+    for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
         bottom->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -240,7 +249,7 @@ void frmEventViewer::buildControls()
     QWidget* previous = cmbInterfaces;
     for (QWidget* next : std::initializer_list<QWidget*>{
              lstEvtViewer, cmdFirst, cmdPrev, cmdNext, cmdLast, chkSelectAll, cmdSearch, cmdDelete,
-             cmdRefresh, cmdNotifyMail, cmdExit}) {
+             cmdRefresh, cmdNotifyMail, cmdExport, cmdExit}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -255,7 +264,13 @@ void frmEventViewer::buildControls()
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(chkSelectAll, &QCheckBox::clicked, this, [this] { chkSelectAll_Click(); });
     connect(cmdNotifyMail, &QPushButton::clicked, this, [this] { cmdNotifyMail_Click(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] {
+        if (exportEvents)
+            exportEvents();
+    });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    connect(lstEvtViewer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { lstEvtViewer_ContextMenu(position); });
     connect(lstEvtViewer->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { lstEvtViewer_ColumnClick(column); });
     connect(lstEvtViewer, &QTreeWidget::itemDoubleClicked, this,
@@ -404,6 +419,7 @@ void frmEventViewer::loadEvents(const QString& order)
         lstEvtViewer->clear();
         conEvents.open(strConnString);
         rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface));
+        m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
         iPageCount = rsEvents.pageCount();
         // A reload with fewer pages than the page shown before shows its last page.
         if (iPageCount >= 1 && iCurPage > iPageCount)
@@ -628,6 +644,11 @@ frmEventViewer::HitTest frmEventViewer::hitTestList(const QPoint& viewportPositi
 
 bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lstEvtViewer && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copySelectedRows();
+        return true;
+    }
     if (watched == lstEvtViewer->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -654,6 +675,50 @@ void frmEventViewer::lstEvtViewer_DblClick()
         if (showEventDetails)
             showEventDetails(id, 7);
     }
+}
+
+void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
+{
+    const HitTest hit = hitTestList(viewportPosition);
+    if (!hit.onItem)
+        return;
+    QTreeWidgetItem* item = lstEvtViewer->topLevelItem(hit.row);
+    lstEvtViewer->setCurrentItem(item, hit.subItem);
+    // The error description's cell shows the response; every other cell the record's data.
+    const int column = hit.subItem == 7 ? 7 : 4;
+    QMenu menu(this);
+    QAction* viewHere = menu.addAction(QStringLiteral("View here"));
+    viewHere->setObjectName(QStringLiteral("mnuViewHere"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* chosen = menu.exec(lstEvtViewer->viewport()->mapToGlobal(viewportPosition));
+    if (chosen == viewHere && viewRecordHere)
+        viewRecordHere(item->text(0).trimmed(), column);
+    else if (chosen == copy)
+        copySelectedRows();
+}
+
+QString frmEventViewer::selectedRowsText() const
+{
+    QStringList lines;
+    for (int i = 0; i < lstEvtViewer->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lstEvtViewer->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        QStringList cells;
+        // A cell's tabs and line breaks would split it; it goes on one line, as the list shows it.
+        for (int column = 0; column < lstEvtViewer->columnCount(); ++column)
+            cells << item->text(column).simplified();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void frmEventViewer::copySelectedRows() const
+{
+    const QString text = selectedRowsText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
 }
 
 void frmEventViewer::cmdNotifyMail_Click()
