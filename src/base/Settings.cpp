@@ -84,6 +84,9 @@ void loadSettingsFrom(const QString& path)
     s.userDatabase = ini.value(QStringLiteral("UserDatabase"), s.userDatabase).toString();
     s.smtpServer = ini.value(QStringLiteral("SmtpServer"), s.smtpServer).toString();
     loadBrokerSettings(ini, s);
+    const int versions = ini.value(QStringLiteral("HistoryVersions")).toInt(&ok);
+    if (ok && versions > 0)
+        s.historyVersions = versions;
 }
 
 } // namespace kestro

@@ -19,6 +19,7 @@ struct InstallationSettings {
     // What is wrong with a broker setting of the file (empty when nothing): every broker call
     // fails with it, so a mistake is told the first time the console needs the broker.
     QString brokerSettingsError;
+    int historyVersions = 200; // HistoryVersions: versions of each broker file kept
 };
 
 // The most PBKDF2 iterations a password entry may carry: one verification then takes about
