@@ -6,9 +6,7 @@
 
 namespace kestro::monitor {
 
-namespace {
-
-std::array<QString, kEventColumnCount> columnsOf(RecordKind kind)
+std::array<QString, kEventColumnCount> listColumns(RecordKind kind)
 {
     switch (kind) {
     case RecordKind::EventLog:
@@ -33,8 +31,6 @@ std::array<QString, kEventColumnCount> columnsOf(RecordKind kind)
     throw Failure(QStringLiteral("No record kind to show."));
 }
 
-} // namespace
-
 namespace {
 
 // The time format with seconds, whatever the short form of the workstation leaves out.
@@ -52,7 +48,7 @@ RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record)
     : m_kind(kind), m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
       m_timeFormat(timeWithSeconds(m_locale))
 {
-    const auto names = columnsOf(kind);
+    const auto names = listColumns(kind);
     for (int i = 0; i < kEventColumnCount; ++i) {
         // Column names are matched without regard to case.
         m_index[i] = record.indexOf(names[i]);

@@ -4,6 +4,7 @@
 #include "access/UserDatabase.h"
 #include "access/gui/frmInputPwd.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Controls.h"
@@ -91,11 +92,7 @@ void frmUsers::showEvent(QShowEvent* event)
 void frmUsers::Form_Load()
 {
     CenterChildForm(this);
-    try {
-        refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    guarded([this] { refreshLists(); });
 }
 
 QString frmUsers::userId() const { return cmbUsers->currentText().trimmed(); }
@@ -174,7 +171,7 @@ void frmUsers::cmbUsers_Change() { clearTicksAndMarks(); }
 void frmUsers::cmbUsers_Click()
 {
     clearTicksAndMarks();
-    try {
+    guarded([this] {
         const QStringList names = UserDatabase().listUserInterfaces(userId(), location());
         for (const QString& name : names) {
             for (int row = 1; row < lstInterfaces->count(); ++row) {
@@ -188,9 +185,7 @@ void frmUsers::cmbUsers_Click()
         // "Select All" follows as it does after a tick, so that a user related to every
         // interface shows it ticked and one click on it unticks them all.
         syncSelectAll();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
     lstInterfaces->setCurrentRow(-1);
 }
 
@@ -271,8 +266,8 @@ void frmUsers::cmdSave_Click()
                 db.insertRelation(user, name, location());
         }
         refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(QStringLiteral("Error in execution ") + failure.description());
+    } catch (const std::exception& failure) {
+        showFailure(failure, QStringLiteral("Error in execution "));
         return;
     }
     showMessage(QStringLiteral("User and Interfaces added successfully!"));
@@ -291,7 +286,7 @@ void frmUsers::cmdSetPwd_Click()
         showMessage(QStringLiteral("Please select an interface"));
         return;
     }
-    try {
+    guarded([&] {
         const UserDatabase db;
         const QString entry = PasswordHasher::hashPassword(password);
         if (db.findPasswordEntry(user))
@@ -304,9 +299,7 @@ void frmUsers::cmdSetPwd_Click()
                 db.insertRelation(user, name, location());
         }
         refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
 }
 
 void frmUsers::cmdDelete_Click()
@@ -314,7 +307,7 @@ void frmUsers::cmdDelete_Click()
     const QString user = userId();
     if (user.isEmpty())
         return;
-    if (user.toLower() == QLatin1String("admin")) {
+    if (user.toLower() == access::administratorId) {
         showMessage(QStringLiteral("Admin user can not be deleted!"));
         return;
     }
@@ -329,11 +322,7 @@ void frmUsers::cmdDelete_Click()
         showMessage(QStringLiteral("USer deletion failed. Please retry!"));
         return;
     }
-    try {
-        refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    guarded([this] { refreshLists(); });
 }
 
 void frmUsers::cmdExit_Click()

@@ -3,7 +3,9 @@
 #include "access/UserDatabase.h"
 #include "broker/ConnectionDefaults.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/Settings.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
 
@@ -39,6 +41,10 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     form->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);
     form->addRow(label(this, "Label2", QStringLiteral("Server Name")), txtServer);
     form->addRow(label(this, "lblPort", QStringLiteral("Port Number")), txtPort);
+    // Which transport the broker calls use, so nobody types a password believing it encrypted.
+    lblConnection = label(this, "lblConnection",
+                          settings().brokerTls ? QStringLiteral("Connection: TLS (verified)")
+                                               : QStringLiteral("Connection: plain TCP"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdDone);
@@ -46,6 +52,7 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(form);
+    layout->addWidget(lblConnection);
     layout->addLayout(buttons);
 
     connect(cmdDone, &QPushButton::clicked, this, &frmLoginParams::cmdDone_Click);
@@ -101,10 +108,10 @@ void frmLoginParams::cmdDone_Click()
     try {
         access::UserDatabase().saveBrokerDefaults(state.interfaceName, state.location, state.userId,
                                                   state.brokerServer, state.brokerPort);
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         // The values are taken for this session; only remembering them for the next login failed.
-        showMessage(QStringLiteral("The connection parameters could not be remembered for the next login: ") +
-                    failure.description());
+        showFailure(failure, QStringLiteral("The connection parameters could not be remembered "
+                                            "for the next login: "));
     }
     accept();
 }

@@ -5,9 +5,13 @@
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
-#include "config/gui/Guarded.h"
+#include "config/gui/SavePreview.h"
+#include "config/gui/frmHistory.h"
+#include "config/history/BrokerFileHistory.h"
 #include "base/ApplicationState.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 
@@ -23,6 +27,8 @@
 
 namespace kestro::gui {
 
+using broker::BrokerFileAccess;
+using broker::BrokerFileKind;
 using config::firstText;
 
 namespace {
@@ -91,18 +97,13 @@ const QStringList& fixedObjects(const QString& key)
                                    QStringLiteral("Q41zCRVwhinhPurchaseReceiptsForAlcoa"),
                                    QStringLiteral("Q41zCRVtdpurInterimPurchaseOrders")};
     static const QStringList none;
-    if (key == u"escon")
+    if (key == interfaces::escon)
         return escon;
-    if (key == u"produktguiden")
+    if (key == interfaces::produktguiden)
         return produktGuiden;
-    if (key == u"alcoa")
+    if (key == interfaces::alcoa)
         return alcoa;
     return none;
-}
-
-bool isFinanceKey(const QString& key)
-{
-    return key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin";
 }
 } // namespace
 
@@ -172,6 +173,9 @@ void frmConfig::buildControls()
     frameEDI->hide();
 
     QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
+    cmdHistory = controls::button(this, "cmdHistory", QStringLiteral("History..."));
+    cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
+    buttons->insertWidget(1, cmdHistory);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -181,6 +185,7 @@ void frmConfig::buildControls()
 
     connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
+    connect(cmdHistory, &QPushButton::clicked, this, &frmConfig::cmdHistory_Click);
     connect(cmbObjectName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbObjectName_Click);
     connect(cmbMethodName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbMethodName_Click);
     connect(cmbObjectName, &QComboBox::editTextChanged, this, &frmConfig::cmbObjectName_Change);
@@ -201,7 +206,7 @@ void frmConfig::buildControls()
 
 bool frmConfig::isProduktGuiden() const
 {
-    return appState().interfaceKey() == u"produktguiden";
+    return appState().interfaceKey() == interfaces::produktguiden;
 }
 
 void frmConfig::Form_Load()
@@ -213,19 +218,19 @@ void frmConfig::Form_Load()
         frameEDI->hide();
         Frame1->show();
         const QString key = appState().interfaceKey();
-        if (key == u"fidaware") {
+        if (key == interfaces::fidaware) {
             if (reloadConfiguration())
                 listObjects();
         } else if (!fixedObjects(key).isEmpty()) {
             for (const QString& object : fixedObjects(key))
                 addEntry(cmbObjectName, object);
             cmbObjectName->setCurrentIndex(0);
-        } else if (key == u"ediman") {
+        } else if (key == interfaces::ediman) {
             Frame1->hide();
             frameEDI->show();
-            strLInterface = QStringLiteral("ediman");
+            strLInterface = interfaces::ediman;
             showEdiSection();
-        } else if (isFinanceKey(key)) {
+        } else if (interfaces::isFinanceSystem(key)) {
             blnFinance = true;
             strLInterface = key;
             getObjects();
@@ -235,7 +240,8 @@ void frmConfig::Form_Load()
 
 bool frmConfig::reloadConfiguration()
 {
-    const broker::BrokerFileAnswer answer = broker::accessBrokerFile(false, false, QString());
+    const broker::BrokerFileAnswer answer =
+        broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
     if (answer.text.isEmpty())
         return false;
     QString failure;
@@ -380,7 +386,7 @@ void frmConfig::cmdSave_Click()
                                          {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
                                           txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
                                           txtTimeOut->text().trimmed()});
-        } else if (strLInterface.toLower() == u"ediman") {
+        } else if (strLInterface.toLower() == interfaces::ediman) {
             result = config::saveEdiSection(
                 *xmlConfig, strLInterface,
                 {txtEdiAsciiPath->text().trimmed(), txtEdiBackupFile->text().trimmed(),
@@ -405,8 +411,16 @@ void frmConfig::cmdSave_Click()
         }
         if (!result.changed)
             return;
+        // The operator sees what changes against the broker's text as it is now, and confirms.
+        const broker::BrokerFileAnswer current =
+            broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
+        if (!current.succeeded())
+            return;
+        const QString text = config::documentText(*xmlConfig);
+        if (!confirmSave(BrokerFileKind::Configuration, current.text, text))
+            return;
         // The success message follows only a write the broker carried out.
-        if (broker::accessBrokerFile(false, true, config::documentText(*xmlConfig)).succeeded())
+        if (config::writeKeepingHistory(BrokerFileKind::Configuration, current.text, text))
             showMessage(savedMessage);
     });
 }
@@ -414,6 +428,12 @@ void frmConfig::cmdSave_Click()
 void frmConfig::cmdExit_Click()
 {
     unloadChild(this);
+}
+
+void frmConfig::cmdHistory_Click()
+{
+    if (frmHistory::showFor(BrokerFileKind::Configuration))
+        Form_Load();
 }
 
 void frmConfig::enableSave()
