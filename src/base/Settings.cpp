@@ -43,6 +43,9 @@ void loadSettings()
     const int timeout = ini.value(QStringLiteral("BrokerTimeoutSeconds")).toInt(&ok);
     if (ok && timeout > 0)
         s.brokerTimeoutMs = timeout * 1000;
+    const int versions = ini.value(QStringLiteral("HistoryVersions")).toInt(&ok);
+    if (ok && versions > 0)
+        s.historyVersions = versions;
 }
 
 } // namespace kestro

@@ -14,6 +14,7 @@ struct InstallationSettings {
     QString userDatabase;
     QString smtpServer = QStringLiteral("smtp://localhost:25"); // SmtpServer
     int brokerTimeoutMs = 30'000;                               // BrokerTimeoutSeconds * 1000
+    int historyVersions = 200; // HistoryVersions: versions of each broker file kept
 };
 
 InstallationSettings& settings();

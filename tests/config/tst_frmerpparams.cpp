@@ -190,6 +190,7 @@ private Q_SLOTS:
         const int currency = int(names(*window).indexOf(QStringLiteral("Currency")));
         QVERIFY(currency > 0);
         window->rowBoxes()[currency]->setText(QStringLiteral(" EUR "));
+        test::answerSavePreview();
         child<QPushButton>(*window, "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QStringList sent = fixture.broker->statements();
@@ -224,6 +225,7 @@ private Q_SLOTS:
         QVERIFY(test::storeDocument(*fixture.broker, financeParameters, text));
         for (int i = 1; i < window->rowBoxes().size(); ++i)
             window->rowBoxes()[i]->setText(QStringLiteral("new%1").arg(i));
+        test::answerSavePreview();
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QDomElement section = storedSection(*fixture.broker, QStringLiteral("Twin"));
@@ -250,6 +252,7 @@ private Q_SLOTS:
         QVERIFY(test::markScriptError(*fixture.broker, financeWrite,
                                       QStringLiteral("Permission denied")));
         window->rowBoxes()[1]->setText(QStringLiteral("999"));
+        test::answerSavePreview();
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
         QCOMPARE(test::storedDocument(*fixture.broker, financeParameters), before);
