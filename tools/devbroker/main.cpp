@@ -84,6 +84,9 @@ std::optional<QSslConfiguration> tlsConfiguration(const QString& certificateFile
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients log on with a password instead
+    // No authorities: nothing here verifies a peer, and loading the system store into every
+    // connection's context would cost milliseconds.
+    tls.setCaCertificates({});
     tls.setLocalCertificateChain(chain);
     tls.setPrivateKey(key);
     return tls;
