@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <variant>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -17,6 +18,8 @@ namespace {
 constexpr qint64 chunkBytes = 1024 * 1024;
 constexpr int lingerMs = 500;
 constexpr int abandonMs = 5000;
+// The longest one client's requests keep the broker from the others at a time.
+constexpr qint64 sliceMs = 20;
 
 [[noreturn]] void refuse(qint32 code, const QString& description)
 {
@@ -139,7 +142,15 @@ bool Session::answerBufferedLines()
 {
     qsizetype from = 0;
     bool more = true;
+    QElapsedTimer slice;
+    slice.start();
     for (;;) {
+        if (slice.elapsed() >= sliceMs) {
+            // Other clients get their turn; this one goes on from the event loop.
+            QTimer::singleShot(0, this, &Session::readRequests);
+            more = false;
+            break;
+        }
         if (outputFull()) {
             // The client is not reading its answers: read nothing more of it until it does.
             m_paused = true;
@@ -157,6 +168,10 @@ bool Session::answerBufferedLines()
     }
     m_buffer.remove(0, from);
     m_searchFrom = more ? m_buffer.size() : 0;
+    // Out to the kernel before the event loop runs again: when the client has half-closed its
+    // side, the end of its input closes this socket in Qt, and answers still waiting in Qt's
+    // buffer would be lost.
+    m_socket->flush();
     if (more && m_buffer.size() > maxLineBytes) {
         closeAfterError(code::badRequest,
                         QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
@@ -297,9 +312,6 @@ void Session::respond(const QJsonObject& response)
     QByteArray line = QJsonDocument(response).toJson(QJsonDocument::Compact);
     line += '\n';
     m_socket->write(line);
-    // Out to the kernel now: when the client has half-closed its side, the end of its input
-    // closes this socket in Qt, and an answer still waiting in Qt's buffer would be lost.
-    m_socket->flush();
 }
 
 void Session::closeAfterError(qint32 code, const QString& description)
