@@ -1,28 +1,44 @@
 #pragma once
 
+#include "Limits.h"
+
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
+
+#include <optional>
 
 namespace kestro::devbroker {
 
 class BrokerState;
+class Session;
 
-// Accepts clients and gives each its own session; any number at once, all on one event loop.
-class Server : public QObject {
+// Accepts clients and gives each its own session, all on one event loop, up to the connection
+// cap. With a TLS configuration every connection is encrypted from its first byte; without one
+// it is plain TCP.
+class Server : public QTcpServer {
     Q_OBJECT
 public:
-    Server(BrokerState& state, bool verbose, QObject* parent = nullptr);
-    bool listen(const QHostAddress& address, quint16 port);
-    QString errorString() const { return m_server.errorString(); }
+    Server(BrokerState& state, const Limits& limits, std::optional<QSslConfiguration> tls,
+           bool verbose, QObject* parent = nullptr);
     // host:port as clients reach it, IPv6 addresses in brackets.
     QString address() const;
 
-private:
-    void acceptClients();
+protected:
+    void incomingConnection(qintptr descriptor) override;
 
-    QTcpServer m_server;
+private:
+    // Makes room for one more connection: false when every connection has logged on.
+    bool makeRoom();
+    void acceptFailed(QAbstractSocket::SocketError error);
+
     BrokerState& m_state;
+    const Limits& m_limits;
+    std::optional<QSslConfiguration> m_tls;
     bool m_verbose;
+    QList<QPointer<Session>> m_sessions; // oldest first
 };
 
 } // namespace kestro::devbroker
