@@ -149,6 +149,7 @@ BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString&
     if (!ensureBrokerParameters())
         return answer;
     const ApplicationState& state = appState();
+    const BusyScope busy;
     try {
         BrokerConnection connection =
             openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);

@@ -52,7 +52,9 @@ QComboBox* makeCombo(QWidget* parent, const char* name)
 // A labelled line of a frame: the named label right-aligned before its field.
 void addRow(QGridLayout* grid, int row, const char* labelName, const QString& text, QWidget* field)
 {
-    grid->addWidget(controls::label(grid->parentWidget(), labelName, text), row, 0, Qt::AlignRight);
+    QLabel* label = controls::label(grid->parentWidget(), labelName, text);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0, Qt::AlignRight);
     grid->addWidget(field, row, 1);
 }
 

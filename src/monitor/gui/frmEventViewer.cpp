@@ -9,6 +9,7 @@
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
+#include "base/gui/Accessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,6 +208,13 @@ void frmEventViewer::buildControls()
     cmdPrev = makeButton(this, "cmdPrev", QStringLiteral("<"));
     cmdNext = makeButton(this, "cmdNext", QStringLiteral(">"));
     cmdLast = makeButton(this, "cmdLast", QStringLiteral(">>"));
+    // A screen reader says what the arrows do; the list has no label beside it.
+    cmdFirst->setAccessibleName(QStringLiteral("First page"));
+    cmdPrev->setAccessibleName(QStringLiteral("Previous page"));
+    cmdNext->setAccessibleName(QStringLiteral("Next page"));
+    cmdLast->setAccessibleName(QStringLiteral("Last page"));
+    lstEvtViewer->setAccessibleName(QStringLiteral("Events"));
+    cmbInterfaces->setAccessibleName(QStringLiteral("View"));
     cmdSearch = makeButton(this, "cmdSearch", QStringLiteral("Search"));
     cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("Delete Events"));
     cmdDelete->setToolTip(QStringLiteral("Deletes selected events"));
@@ -222,7 +230,8 @@ void frmEventViewer::buildControls()
     top->addWidget(cmbInterfaces);
     auto* bottom = new QHBoxLayout;
     for (QPushButton* b : {cmdFirst, cmdPrev, cmdNext, cmdLast}) {
-        b->setFixedWidth(40);
+        // Narrow, but never narrower than the arrows in the window's font.
+        b->setFixedWidth(std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 24));
         bottom->addWidget(b);
     }
     bottom->addSpacing(12);
@@ -255,6 +264,7 @@ void frmEventViewer::buildControls()
     connect(chkSelectAll, &QCheckBox::clicked, this, [this] { chkSelectAll_Click(); });
     connect(cmdNotifyMail, &QPushButton::clicked, this, [this] { cmdNotifyMail_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    bindEnterAndEscape(this, nullptr, cmdExit);
     connect(lstEvtViewer->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { lstEvtViewer_ColumnClick(column); });
     connect(lstEvtViewer, &QTreeWidget::itemDoubleClicked, this,
@@ -551,6 +561,12 @@ void frmEventViewer::cmdDelete_Click()
     for (QTreeWidgetItem* item : checkedRows())
         ids << item->text(0);
     if (ids.isEmpty())
+        return;
+    // Deleted records cannot be brought back: the operator confirms, and No (the default) keeps
+    // them.
+    if (showMessage(QStringLiteral("Delete the %1 checked events? This cannot be undone.")
+                        .arg(ids.size()),
+                    QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
         return;
     // A view without a record kind deletes nothing, so nothing is reported as deleted.
     const QString text = monitor::deleteStatement(recordKind(), ids);

@@ -8,6 +8,7 @@
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/Accessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -163,6 +164,7 @@ void frmPeriodic::build()
     connect(cmdStart, &QPushButton::clicked, this, &frmPeriodic::cmdStart_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &frmPeriodic::cmdEnd_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPeriodic::cmdExit_Click);
+    bindEnterAndEscape(this, nullptr, cmdExit);
 }
 
 void frmPeriodic::Form_Load()
