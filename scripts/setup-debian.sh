@@ -7,6 +7,7 @@ packages=(
   build-essential cmake ccache pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
   libssl-dev openssl libcurl4-openssl-dev
+  libqscintilla2-qt6-dev libdtl-dev
   unixodbc unixodbc-dev tdsodbc odbc-postgresql
   sqlite3
   postgresql

@@ -2,6 +2,7 @@
 
 #include "base/Failure.h"
 
+#include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,10 @@ class DatabaseError : public Failure {
 public:
     using Failure::Failure;
 };
+
+// The administrator's user id, compared in lower case: it may log in with an empty password and
+// cannot be deleted.
+inline constexpr QLatin1StringView administratorId{"admin"};
 
 struct UserRight {
     QString interfaceName;

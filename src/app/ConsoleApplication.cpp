@@ -1,20 +1,13 @@
 #include "app/ConsoleApplication.h"
 
-#include "base/Failure.h"
-#include "base/Prompter.h"
+#include "base/FailureMessage.h"
 
 namespace kestro::gui {
 
 bool ConsoleApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
-    return false;
+    // A failure no handler caught is told; the event counts as not handled.
+    return guarded([&] { return QApplication::notify(receiver, event); });
 }
 
 } // namespace kestro::gui

@@ -2,6 +2,8 @@
 
 #include "base/ApplicationState.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
@@ -117,26 +119,26 @@ constexpr std::array<const char*, 13> interfaceColumns = {
     "mnuTwin", "mnuAlcoa", "mnuEdiman", "mnuOption", "mnuEvenView", "mnuAdmin"};
 
 struct InterfaceRow {
-    const char* key;      // lower-cased interface name
-    const char* location; // lower-cased location it needs, nullptr for any
-    const char* states;   // per column: S shown, H hidden, . unchanged
+    QLatin1StringView key; // the interface key
+    const char* location;  // lower-cased location it needs, nullptr for any
+    const char* states;    // per column: S shown, H hidden, . unchanged
 };
 
 // The first matching row applies; an interface that matches none changes nothing.
 constexpr auto interfaceRows = std::to_array<InterfaceRow>({
-    {"all", nullptr, "S.SS....SHS.S"},
-    {"resax", nullptr, "HHHSSHHHHHSSH"},
-    {"lon", nullptr, "HHHSHSHHHHSSH"},
-    {"epos", nullptr, "HHHSHHSHHHSSH"},
-    {"twin", nullptr, "HHHSHHHSHHSSH"},
-    {"fidaware", nullptr, "SHHH....HHSSH"},
-    {"produktguiden", nullptr, "HHSH....HHSSH"},
-    {"admin", nullptr, "HHHH....HHH.S"},
-    {"finance", "sweden", "HHHSSSHSHHSSH"},
-    {"finance", nullptr, "HHHSHHSHHHSSH"},
-    {"escon", nullptr, "HSHH....HHSSH"},
-    {"alcoa", nullptr, "HHHH....SHSSH"},
-    {"ediman", nullptr, "HHHH....HSSHH"},
+    {interfaces::all, nullptr, "S.SS....SHS.S"},
+    {interfaces::resax, nullptr, "HHHSSHHHHHSSH"},
+    {interfaces::lon, nullptr, "HHHSHSHHHHSSH"},
+    {interfaces::epos, nullptr, "HHHSHHSHHHSSH"},
+    {interfaces::twin, nullptr, "HHHSHHHSHHSSH"},
+    {interfaces::fidaware, nullptr, "SHHH....HHSSH"},
+    {interfaces::produktguiden, nullptr, "HHSH....HHSSH"},
+    {interfaces::admin, nullptr, "HHHH....HHH.S"},
+    {interfaces::finance, "sweden", "HHHSSSHSHHSSH"},
+    {interfaces::finance, nullptr, "HHHSHHSHHHSSH"},
+    {interfaces::escon, nullptr, "HSHH....HHSSH"},
+    {interfaces::alcoa, nullptr, "HHHH....SHSSH"},
+    {interfaces::ediman, nullptr, "HHHH....HSSHH"},
 });
 
 constexpr bool everyRowHasEveryColumn()
@@ -231,11 +233,11 @@ void mdiBoiList::showStartMenus()
 
 void mdiBoiList::showInterfaceMenus()
 {
-    try {
-        const QString key = appState().interfaceName.toLower();
+    guarded([this] {
+        const QString key = appState().interfaceKey();
         const QString location = appState().location.toLower();
         for (const InterfaceRow& row : interfaceRows) {
-            if (key != QLatin1String(row.key))
+            if (key != row.key)
                 continue;
             if (row.location && location != QLatin1String(row.location))
                 continue;
@@ -243,11 +245,7 @@ void mdiBoiList::showInterfaceMenus()
                 applyVisibility(interfaceColumns[column], row.states[column]);
             return;
         }
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
+    });
 }
 
 QMdiSubWindow* mdiBoiList::showChild(QWidget* child) { return gui::showChild(child); }
@@ -256,13 +254,7 @@ void mdiBoiList::closeActiveChild() { gui::closeActiveChild(); }
 
 void mdiBoiList::runCommand(Handler handler)
 {
-    try {
-        (this->*handler)();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
+    guarded([this, handler] { (this->*handler)(); });
 }
 
 void mdiBoiList::MDIForm_Resize()

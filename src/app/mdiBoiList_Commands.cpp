@@ -6,6 +6,7 @@
 #include "access/gui/frmUsers.h"
 #include "broker/Runner.h"
 #include "broker/gui/frmLoginParams.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/Modal.h"
 #include "app/frmAbout.h"
@@ -59,11 +60,11 @@ void mdiBoiList::mnuChangerepCompl_Click() { startCommand(QStringLiteral("RepOrd
 void mdiBoiList::mnuChangeMats_Click() { startCommand(QStringLiteral("MaterialIssue")); }
 void mdiBoiList::mnuCreateHours_Click() { startCommand(QStringLiteral("HoursAcc")); }
 void mdiBoiList::mnuCrtInvAdjOrd_Click() { startCommand(QStringLiteral("createinventoryadjustmentorders")); }
-void mdiBoiList::mnuProdGuidenDownload_Click() { startCommand(QStringLiteral("produktguiden")); }
-void mdiBoiList::mnuResaxCreate_Click() { startCommand(QStringLiteral("Resax")); }
-void mdiBoiList::mnuLonCreate_Click() { startCommand(QStringLiteral("Lon")); }
-void mdiBoiList::mnuEposCreate_Click() { startCommand(QStringLiteral("epos")); }
-void mdiBoiList::mnuTwinCreate_Click() { startCommand(QStringLiteral("Twin")); }
+void mdiBoiList::mnuProdGuidenDownload_Click() { startCommand(interfaces::produktguiden); }
+void mdiBoiList::mnuResaxCreate_Click() { startCommand(interfaces::resax); }
+void mdiBoiList::mnuLonCreate_Click() { startCommand(interfaces::lon); }
+void mdiBoiList::mnuEposCreate_Click() { startCommand(interfaces::epos); }
+void mdiBoiList::mnuTwinCreate_Click() { startCommand(interfaces::twin); }
 void mdiBoiList::mnuAlcoaProcessFile_Click() { startCommand(QStringLiteral("AlcoaProcessFile")); }
 void mdiBoiList::mnuAlcoaPOCreate_Click() { startCommand(QStringLiteral("AlcoaPO")); }
 void mdiBoiList::mnuAlcoaPRCreate_Click() { startCommand(QStringLiteral("AlcoaReceipt")); }

@@ -3,6 +3,7 @@
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
 #include "base/ApplicationState.h"
+#include "base/InterfaceKeys.h"
 #include "app/mdiBoiList.h"
 
 #include <QLabel>
@@ -23,13 +24,13 @@ void openErpParameters(const QString& header, const QString& key)
 void mdiBoiList::mnuErpParamResax_Click()
 {
     closeActiveChild();
-    openErpParameters(QStringLiteral("ERP Parameters for Resax"), QStringLiteral("resax"));
+    openErpParameters(QStringLiteral("ERP Parameters for Resax"), interfaces::resax);
 }
 
 void mdiBoiList::mnuErpParamLon_Click()
 {
     closeActiveChild();
-    openErpParameters(QStringLiteral("ERP Parameters for Lon"), QStringLiteral("lon"));
+    openErpParameters(QStringLiteral("ERP Parameters for Lon"), interfaces::lon);
 }
 
 void mdiBoiList::mnuEParamJV_Click()
@@ -49,13 +50,13 @@ void mdiBoiList::mnuEParamBT_Click()
 void mdiBoiList::mnuTwinERPParams_Click()
 {
     closeActiveChild();
-    openErpParameters(QStringLiteral("ERP Parameters for Twin"), QStringLiteral("twin"));
+    openErpParameters(QStringLiteral("ERP Parameters for Twin"), interfaces::twin);
 }
 
 void mdiBoiList::mnuAlcoaERPParams_Click()
 {
     closeActiveChild();
-    openErpParameters(QStringLiteral("ERP Parameters for Alcoa"), QStringLiteral("alcoa"));
+    openErpParameters(QStringLiteral("ERP Parameters for Alcoa"), interfaces::alcoa);
 }
 
 void mdiBoiList::mnuWMSBrokerConfig_Click()

@@ -2,6 +2,8 @@
 
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 
 namespace kestro::broker {
@@ -11,17 +13,17 @@ enum class Family { Finance, ProduktGuiden, Wms, Escon, Alcoa, Edi, None };
 
 Family familyOf(const QString& key)
 {
-    if (key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin" || key == u"finance")
+    if (interfaces::isFinanceSystem(key) || key == interfaces::finance)
         return Family::Finance;
-    if (key == u"produktguiden")
+    if (key == interfaces::produktguiden)
         return Family::ProduktGuiden;
-    if (key == u"fidaware")
+    if (key == interfaces::fidaware)
         return Family::Wms;
-    if (key == u"escon")
+    if (key == interfaces::escon)
         return Family::Escon;
-    if (key == u"alcoa")
+    if (key == interfaces::alcoa)
         return Family::Alcoa;
-    if (key == u"ediman")
+    if (key == interfaces::ediman)
         return Family::Edi;
     return Family::None;
 }
@@ -70,24 +72,25 @@ bool hasParameterFile(Family family)
 }
 } // namespace
 
-QString configReadStatement(const QString& interfaceKey, bool parameterFile)
+QString configReadStatement(const QString& interfaceKey, BrokerFileKind kind)
 {
     const Family family = familyOf(interfaceKey);
     if (family == Family::None)
         return {};
     const QString folder = scriptFolder(family);
     if (hasParameterFile(family))
-        return folder + (parameterFile ? QStringLiteral("readConfigFile.run(1)")
-                                       : QStringLiteral("readConfigFile.run(2)"));
+        return folder + (kind == BrokerFileKind::Parameters
+                             ? QStringLiteral("readConfigFile.run(1)")
+                             : QStringLiteral("readConfigFile.run(2)"));
     return folder + QStringLiteral("readConfigFile.run()");
 }
 
-std::optional<QString> configWritePrefix(const QString& interfaceKey, bool parameterFile)
+std::optional<QString> configWritePrefix(const QString& interfaceKey, BrokerFileKind kind)
 {
     const Family family = familyOf(interfaceKey);
     if (family == Family::None)
         return std::nullopt;
-    const QString script = hasParameterFile(family) && parameterFile
+    const QString script = hasParameterFile(family) && kind == BrokerFileKind::Parameters
                                ? QStringLiteral("writeParamFile.run(\"")
                                : QStringLiteral("writeConfigFile.run(\"");
     return scriptFolder(family) + script;
@@ -116,10 +119,10 @@ QString configReloadStatement(const QString& interfaceKey)
     return {};
 }
 
-QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+QString configWriteStatement(const QString& interfaceKey, BrokerFileKind kind,
                              const QString& document)
 {
-    const std::optional<QString> prefix = configWritePrefix(interfaceKey, parameterFile);
+    const std::optional<QString> prefix = configWritePrefix(interfaceKey, kind);
     if (!prefix)
         return {};
     const QString escaped = document.isEmpty() ? document : escapeScriptText(document);
@@ -128,7 +131,7 @@ QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
 
 bool hasOwnBrokerFiles(const QString& interfaceKey)
 {
-    return interfaceKey != u"all";
+    return interfaceKey != interfaces::all;
 }
 
 QString noOwnBrokerFilesMessage(const QString& interfaceName)
@@ -138,8 +141,10 @@ QString noOwnBrokerFilesMessage(const QString& interfaceName)
         .arg(interfaceName);
 }
 
-BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString& document)
+BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
+                                  const QString& document)
 {
+    const bool write = access == BrokerFileAccess::Write;
     BrokerFileAnswer answer;
     const QString key = appState().interfaceKey();
     if (!hasOwnBrokerFiles(key)) {
@@ -153,16 +158,17 @@ BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString&
     try {
         BrokerConnection connection =
             openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
-        const QString statement = write ? configWriteStatement(key, parameterFile, document)
-                                        : configReadStatement(key, parameterFile);
+        const QString statement =
+            write ? configWriteStatement(key, kind, document) : configReadStatement(key, kind);
         answer.text = connection.runStatement(statement);
         if (write && writeFailed(connection, answer.text)) {
             answer.outcome = BrokerFileOutcome::Failed;
             return answer;
         }
         if (write)
-            connection.runStatement(parameterFile ? financeParametersReload
-                                                  : configReloadStatement(key));
+            connection.runStatement(kind == BrokerFileKind::Parameters
+                                        ? financeParametersReload
+                                        : configReloadStatement(key));
         answer.outcome = BrokerFileOutcome::Done;
     } catch (const Failure& failure) {
         // What was answered before the failure is handed back; only a clean run counts as done.
@@ -170,7 +176,7 @@ BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString&
         if (failure.code() == refusedLoginCode)
             reportRefusedLogin();
         else
-            showMessage(failure.description());
+            showFailure(failure);
     }
     return answer;
 }
@@ -194,7 +200,8 @@ std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QStri
 
 QString eventDbConnectionString()
 {
-    const BrokerFileAnswer answer = accessBrokerFile(false, false, QString());
+    const BrokerFileAnswer answer =
+        accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
     if (answer.text.isEmpty())
         return {};
     QString message;
@@ -204,8 +211,9 @@ QString eventDbConnectionString()
         showMessage(message);
         return {};
     }
-    const QString tag = appState().interfaceKey() == u"produktguiden" ? QStringLiteral("DSNPG")
-                                                                      : QStringLiteral("DSN");
+    const QString tag = appState().interfaceKey() == interfaces::produktguiden
+                            ? QStringLiteral("DSNPG")
+                            : QStringLiteral("DSN");
     const QDomElement element = document->elementsByTagName(tag).item(0).toElement();
     if (element.isNull()) {
         showMessage(

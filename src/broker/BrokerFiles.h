@@ -6,12 +6,17 @@
 
 namespace kestro::broker {
 
+// The two files an interface may keep on the broker. Only Finance and Alcoa have a parameter
+// file; the others answer the configuration file for either kind.
+enum class BrokerFileKind { Configuration, Parameters };
+enum class BrokerFileAccess { Read, Write };
+
 // The broker scripts that read, write and reload the configuration and parameter files, chosen by
 // the interface key (lower case) and the file kind. "finance" stands for its finance systems,
 // which all share one file; a key without files of its own gives the empty statement (read,
 // reload) or no write prefix.
-QString configReadStatement(const QString& interfaceKey, bool parameterFile);
-std::optional<QString> configWritePrefix(const QString& interfaceKey, bool parameterFile);
+QString configReadStatement(const QString& interfaceKey, BrokerFileKind kind);
+std::optional<QString> configWritePrefix(const QString& interfaceKey, BrokerFileKind kind);
 QString configReloadStatement(const QString& interfaceKey);
 
 // Reloads the finance parameters; sent after every parameter file write, whatever the interface.
@@ -19,7 +24,7 @@ inline const QString financeParametersReload =
     QStringLiteral("\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()");
 
 // The statement that writes the document (escaped here), or the empty statement without a prefix.
-QString configWriteStatement(const QString& interfaceKey, bool parameterFile,
+QString configWriteStatement(const QString& interfaceKey, BrokerFileKind kind,
                              const QString& document);
 
 // Whether the interface has broker files of its own ("all" is a group of interfaces and has none).
@@ -39,13 +44,14 @@ struct BrokerFileAnswer {
     bool succeeded() const { return outcome == BrokerFileOutcome::Done; }
 };
 
-// Reads (document empty) or writes (document given) the parameter or configuration file of the
+// Reads or writes (the document given) the parameter or configuration file of the
 // logged-in interface, and after a write asks the broker to reload it. A refused logon is told and
 // the connection parameters window opened; any other broker failure is shown by its description.
 // For a read, text is the file's text; for a write, the write script's answer. A write answered
 // otherwise than "1" for which the broker holds failure texts did not store the file: it is told
 // by those texts, nothing is reloaded, and the outcome is Failed.
-BrokerFileAnswer accessBrokerFile(bool parameterFile, bool write, const QString& document);
+BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
+                                  const QString& document = QString());
 
 // Parses a document read from the broker. A text that is not well-formed XML gives nullopt and,
 // in failureMessage, a report naming what was read ("The broker configuration file"), the

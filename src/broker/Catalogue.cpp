@@ -1,6 +1,7 @@
 #include "broker/Catalogue.h"
 
 #include "base/ApplicationState.h"
+#include "base/InterfaceKeys.h"
 
 #include <QHash>
 
@@ -9,10 +10,10 @@ namespace kestro::broker {
 QString startProcessPath(const QString& processKey)
 {
     static const QHash<QString, QString> statements{
-        {QStringLiteral("resax"), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\ResaxToVelk\CreateForResax\pfResax.start())")},
-        {QStringLiteral("lon"), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\LonToVelk\CreateForLon\pfLon.start())")},
-        {QStringLiteral("epos"), QStringLiteral(R"(\CRVFinance\TransferObjects\Denmark\EPOSToVelk\CreateForEPOS\pfEPOS.start())")},
-        {QStringLiteral("twin"), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\TwinToVelk\CreateForTwin\pfTwin.start())")},
+        {QString(interfaces::resax), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\ResaxToVelk\CreateForResax\pfResax.start())")},
+        {QString(interfaces::lon), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\LonToVelk\CreateForLon\pfLon.start())")},
+        {QString(interfaces::epos), QStringLiteral(R"(\CRVFinance\TransferObjects\Denmark\EPOSToVelk\CreateForEPOS\pfEPOS.start())")},
+        {QString(interfaces::twin), QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\TwinToVelk\CreateForTwin\pfTwin.start())")},
         {QStringLiteral("maintainreceipts"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\Receipts\Create\pfReceiptsCreate.start())")},
         {QStringLiteral("updateoutboundadvice"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\OutboundAdvice\Change\pfObAdviceChange.start())")},
         {QStringLiteral("repordrcmpl"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\ReportOrdersComplete\Change\pfRepOrdrCmpl.start())")},
@@ -20,7 +21,7 @@ QString startProcessPath(const QString& processKey)
         {QStringLiteral("materialissue"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\MaterialIssue\Create\pfMatIssueCreate.start())")},
         {QStringLiteral("hoursacc"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\HoursAccounting\Create\pfHRACreate.start())")},
         {QStringLiteral("planningdatafwchange"), QStringLiteral(R"(\CRVWMS\TransferObjects\FWToVelk\PlanningDataToFw\Change\pfPlanningDataFWChange.start())")},
-        {QStringLiteral("produktguiden"), QStringLiteral(R"(\CRVProduktGuiden\TransferObjects\VelkToPG\Produkts\List\pfProdukts.start())")},
+        {QString(interfaces::produktguiden), QStringLiteral(R"(\CRVProduktGuiden\TransferObjects\VelkToPG\Produkts\List\pfProdukts.start())")},
         {QStringLiteral("alcoareceipt"), QStringLiteral(R"(\CRVAlcoa\TransferObjects\AlcoaToVelk\Receipts\pfAlcoaReceipts.start())")},
         {QStringLiteral("alcoapo"), QStringLiteral(R"(\CRVAlcoa\TransferObjects\AlcoaToVelk\PurchaseOrders\pfAlcoaPO.start())")},
         {QStringLiteral("alcoaprocessfile"), QStringLiteral(R"(\CRVAlcoa\TransferObjects\AlcoaToVelk\InterimPurchaseOrders\pfAlcoaInterimPO.start())")},
@@ -60,7 +61,7 @@ constexpr ListTask planningData{R"(\CRVWMS\TransferObjects\VelkToFW\PlanningData
 QString listTaskStatements(qint16 number, QString& folder)
 {
     folder.clear();
-    const bool escon = appState().interfaceKey() == QLatin1String("escon");
+    const bool escon = appState().interfaceKey() == interfaces::escon;
     const ListTask* task = nullptr;
     switch (number) {
     case 1: task = escon ? &itemsEscon : &itemsWms; break;

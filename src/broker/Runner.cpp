@@ -2,6 +2,7 @@
 
 #include "broker/Catalogue.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 
 namespace kestro::broker {
@@ -87,7 +88,7 @@ bool postListTaskOnce(const QString& parameters, const QString& address, const Q
         return false;
     } catch (const BrokerError& error) {
         if (!error.isRefusedLogin()) {
-            showMessage(error.description());
+            showFailure(error);
             return false;
         }
         reportRefusedLogin();

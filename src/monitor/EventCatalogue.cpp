@@ -1,5 +1,7 @@
 #include "monitor/EventCatalogue.h"
 
+#include "base/InterfaceKeys.h"
+
 namespace kestro::monitor {
 
 namespace {
@@ -13,11 +15,6 @@ const QString kUploadSelect = QStringLiteral(
 const QString kDownloadSelect = QStringLiteral(
     "select Download_Id,Interface_name,Object_Name,Data_sent,Data_received,Status,Error_Status,"
     "Error_description,Error_Type,Data,Response,Error_code from DOWNLOAD_TABLE where ");
-
-bool isFinanceView(const QString& key)
-{
-    return key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin";
-}
 
 } // namespace
 
@@ -34,7 +31,8 @@ QString viewKey(const QString& selectedInterface)
 RecordKind listKind(const QString& selectedInterface)
 {
     const QString key = viewKey(selectedInterface);
-    if (isFinanceView(key) || key == u"alcoa" || key == u"produktguiden")
+    if (interfaces::isFinanceSystem(key) || key == interfaces::alcoa ||
+        key == interfaces::produktguiden)
         return RecordKind::EventLog;
     if (key == u"fidaware upload" || key == u"escon upload")
         return RecordKind::Upload;
@@ -51,7 +49,7 @@ RecordKind actionKind(const QString& selectedInterface)
 RecordKind searchKind(const QString& selectedInterface)
 {
     const QString key = viewKey(selectedInterface);
-    if (isFinanceView(key) || key == u"alcoa")
+    if (interfaces::isFinanceSystem(key) || key == interfaces::alcoa)
         return RecordKind::EventLog;
     if (key == u"fidaware upload")
         return RecordKind::Upload;
@@ -63,10 +61,10 @@ RecordKind searchKind(const QString& selectedInterface)
 QString buildDefaultQuery(const QString& selectedInterface)
 {
     const QString key = viewKey(selectedInterface);
-    if (isFinanceView(key) || key == u"alcoa")
+    if (interfaces::isFinanceSystem(key) || key == interfaces::alcoa)
         return kEventLogSelect + QStringLiteral("Interface_name = '") +
                selectedInterface.trimmed().toUpper() + QStringLiteral("' ");
-    if (key == u"produktguiden")
+    if (key == interfaces::produktguiden)
         return kEventLogSelect + QStringLiteral("Interface_name = '") +
                selectedInterface.trimmed() + QStringLiteral("' ");
     if (key == u"fidaware upload")

@@ -6,9 +6,7 @@
 
 namespace kestro::monitor {
 
-namespace {
-
-std::array<QString, kEventColumnCount> columnsOf(RecordKind kind)
+std::array<QString, kEventColumnCount> listColumns(RecordKind kind)
 {
     switch (kind) {
     case RecordKind::EventLog:
@@ -33,11 +31,9 @@ std::array<QString, kEventColumnCount> columnsOf(RecordKind kind)
     throw Failure(QStringLiteral("No record kind to show."));
 }
 
-} // namespace
-
 RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kind)
 {
-    const auto names = columnsOf(kind);
+    const auto names = listColumns(kind);
     for (int i = 0; i < kEventColumnCount; ++i) {
         // Column names are matched without regard to case.
         m_index[i] = record.indexOf(names[i]);

@@ -15,6 +15,10 @@ namespace kestro::monitor {
 // Error Type, Error Code, Error Description.
 inline constexpr int kEventColumnCount = 8;
 
+// The names of the list's columns in a kind's table, in list order (matched without regard to
+// case).
+std::array<QString, kEventColumnCount> listColumns(RecordKind kind);
+
 // Turns the rows of one result into the texts the event list shows. The column positions are
 // looked up once, from the result's record, when the renderer is made.
 class RowRenderer {

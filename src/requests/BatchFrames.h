@@ -16,14 +16,15 @@ enum class DefaultKind {
     MpsEnd,     // today at 23:59:59
 };
 
-// One single-line box of a frame.
+// One single-line box of a frame. Every member after label has a default, so that a box names
+// only what it changes.
 struct BoxSpec {
     QString name; // control name, e.g. "txtGenFrom"; its label is "lbl" + the part after "txt"
     QString label;
     int maxLength = 0; // 0: no limit
-    QString defaultValue;
+    QString defaultValue{};
     bool required = false;
-    QString toolTip;
+    QString toolTip{};
     DefaultKind defaultKind = DefaultKind::Fixed;
 
     QString labelName() const { return QStringLiteral("lbl") + name.mid(3); }

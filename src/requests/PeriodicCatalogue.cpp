@@ -1,6 +1,7 @@
 #include "requests/PeriodicCatalogue.h"
 
 #include "base/ApplicationState.h"
+#include "base/InterfaceKeys.h"
 
 #include <QHash>
 
@@ -9,12 +10,12 @@ namespace kestro::requests {
 QStringList periodicProcessChoices(const QString& interfaceName, const QString& location)
 {
     const QString key = interfaceName.toLower();
-    if (key == QLatin1String("finance")) {
+    if (key == interfaces::finance) {
         if (location.toLower() == QLatin1String("sweden"))
             return {QStringLiteral("Resax"), QStringLiteral("Lon"), QStringLiteral("Twin")};
         return {QStringLiteral("EPOS")};
     }
-    if (key == QLatin1String("fidaware"))
+    if (key == interfaces::fidaware)
         return {QStringLiteral("Download All"),
                 QStringLiteral("Upload All"),
                 QStringLiteral("Resend All Items"),
@@ -31,14 +32,14 @@ QStringList periodicProcessChoices(const QString& interfaceName, const QString& 
                 QStringLiteral("List Planning Data Fidaware"),
                 QStringLiteral("Create Planning Data Fidaware"),
                 QStringLiteral("Create Inventory Adjustment Orders")};
-    if (key == QLatin1String("escon"))
+    if (key == interfaces::escon)
         return {QStringLiteral("Download All"), QStringLiteral("Resend All Items"),
                 QStringLiteral("List Items"), QStringLiteral("List Outbound Orders"),
                 QStringLiteral("List Production Orders")};
-    if (key == QLatin1String("alcoa"))
+    if (key == interfaces::alcoa)
         return {QStringLiteral("Process ASCII File"), QStringLiteral("Create Purchase Order"),
                 QStringLiteral("Create Receipts"), QStringLiteral("Process Report")};
-    if (key == QLatin1String("ediman"))
+    if (key == interfaces::ediman)
         return {QStringLiteral("Process EDIMan ASCII File")};
     return {interfaceName};
 }
@@ -61,16 +62,16 @@ QString periodicScriptPath(const QString& choice, const QString& interfaceName)
           QStringLiteral(R"(\CRVWMS\TransferObjects\VelkToFW\Items\List\ppItemsListFWFull)")}},
     };
     static const QHash<QString, QString> fixed{
-        {QStringLiteral("epos"),
+        {QString(interfaces::epos),
          QStringLiteral(R"(\CRVFinance\TransferObjects\Denmark\EPOSToVelk\CreateForEPOS\ppEPOS)")},
-        {QStringLiteral("lon"),
+        {QString(interfaces::lon),
          QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\LonToVelk\CreateForLon\ppLon)")},
-        {QStringLiteral("resax"),
+        {QString(interfaces::resax),
          QStringLiteral(
              R"(\CRVFinance\TransferObjects\Sweden\ResaxToVelk\CreateForResax\ppResax)")},
-        {QStringLiteral("twin"),
+        {QString(interfaces::twin),
          QStringLiteral(R"(\CRVFinance\TransferObjects\Sweden\TwinToVelk\CreateForTwin\ppTwin)")},
-        {QStringLiteral("produktguiden"),
+        {QString(interfaces::produktguiden),
          QStringLiteral(R"(\CRVProduktGuiden\TransferObjects\VelkToPG\Produkts\List\ppProdukts)")},
         {QStringLiteral("list inbound orders"),
          QStringLiteral(
@@ -131,9 +132,9 @@ QString periodicScriptPath(const QString& choice, const QString& interfaceName)
         return *it;
     if (const auto it = byInterface.constFind(key); it != byInterface.constEnd()) {
         const QString iface = interfaceName.toLower();
-        if (iface == QLatin1String("escon"))
+        if (iface == interfaces::escon)
             return it->escon;
-        if (iface == QLatin1String("fidaware"))
+        if (iface == interfaces::fidaware)
             return it->fidaware;
     }
     return {};

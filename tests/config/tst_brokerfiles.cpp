@@ -10,6 +10,15 @@ using namespace kestro;
 using namespace kestro::broker;
 
 namespace {
+BrokerFileKind kindOf(bool parameterFile)
+{
+    return parameterFile ? BrokerFileKind::Parameters : BrokerFileKind::Configuration;
+}
+BrokerFileAccess accessOf(bool write)
+{
+    return write ? BrokerFileAccess::Write : BrokerFileAccess::Read;
+}
+
 // A document with a CR LF pair, a tab, a lone LF, backslashes and double quotes in an attribute.
 const QString document = QStringLiteral("<?xml version=\"1.0\"?>\r\n<Cfg note='say \"hi\"'>\r\n"
                                         "\t<Path>D:\\Broker\\x</Path>\n</Cfg>");
@@ -91,7 +100,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         useInterface(interfaceName);
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer = accessBrokerFile(parameterFile, false, QString());
+        const BrokerFileAnswer answer =
+            accessBrokerFile(kindOf(parameterFile), BrokerFileAccess::Read);
         QCOMPARE(m_broker->statements(), QStringList{statement});
         QVERIFY(answer.succeeded());
         QVERIFY(!answer.text.isEmpty());
@@ -153,7 +163,8 @@ private Q_SLOTS:
         QFETCH(QString, file);
         useInterface(interfaceName);
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer = accessBrokerFile(parameterFile, true, document);
+        const BrokerFileAnswer answer =
+            accessBrokerFile(kindOf(parameterFile), BrokerFileAccess::Write, document);
         const QStringList sent = m_broker->statements();
         QCOMPARE(sent.size(), 2);
         QCOMPARE(sent[0], prefix + escapedDocument + QStringLiteral("\")"));
@@ -175,8 +186,8 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         appState().brokerPassword.clear();
         prompts.onConnectionParameters = [] { return false; };
-        const BrokerFileAnswer answer =
-            accessBrokerFile(false, write, write ? document : QString());
+        const BrokerFileAnswer answer = accessBrokerFile(
+            BrokerFileKind::Configuration, accessOf(write), write ? document : QString());
         QCOMPARE(prompts.connectionParameterWindows, 1);
         QCOMPARE(answer.outcome, BrokerFileOutcome::NotSent);
         QVERIFY(answer.text.isEmpty());
@@ -188,7 +199,8 @@ private Q_SLOTS:
     {
         useInterface(QStringLiteral("All"));
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer = accessBrokerFile(true, false, QString());
+        const BrokerFileAnswer answer =
+            accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
         QCOMPARE(answer.outcome, BrokerFileOutcome::NotSent);
         QCOMPARE(prompts.texts(), QStringList{noOwnBrokerFilesMessage(QStringLiteral("All"))});
         QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
@@ -200,7 +212,8 @@ private Q_SLOTS:
     {
         test::ScriptedPrompter prompts;
         appState().brokerPassword = QStringLiteral("wrong");
-        const BrokerFileAnswer answer = accessBrokerFile(false, false, QString());
+        const BrokerFileAnswer answer =
+            accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
         QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
         QVERIFY(answer.text.isEmpty());
         QCOMPARE(prompts.texts(), QStringList{refusedLoginMessage});
@@ -232,8 +245,8 @@ private Q_SLOTS:
         QVERIFY(test::markScriptError(*m_broker, failingStatement,
                                       QStringLiteral("The disk D: is full")));
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer =
-            accessBrokerFile(false, write, write ? document : QString());
+        const BrokerFileAnswer answer = accessBrokerFile(
+            BrokerFileKind::Configuration, accessOf(write), write ? document : QString());
         QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The disk D: is full")});
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
@@ -251,7 +264,8 @@ private Q_SLOTS:
             *m_broker, QStringLiteral("\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\""),
             QStringLiteral("the file is locked")));
         test::ScriptedPrompter prompts;
-        const BrokerFileAnswer answer = accessBrokerFile(false, true, document);
+        const BrokerFileAnswer answer =
+            accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Write, document);
         QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
         QCOMPARE(answer.text, QStringLiteral("0"));
         QCOMPARE(prompts.messages.size(), 1);

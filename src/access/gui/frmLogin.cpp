@@ -5,6 +5,7 @@
 #include "access/gui/ProgramExit.h"
 #include "base/ApplicationState.h"
 #include "base/BuildSettings.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
 
@@ -158,8 +159,8 @@ bool frmLogin::loadInterfaces()
             cmbInterface->setCurrentIndex(found);
         }
         return true;
-    } catch (const Failure& failure) {
-        showMessage(QStringLiteral("Failure in application startup. ") + failure.description() +
+    } catch (const std::exception& failure) {
+        showMessage(failureMessage(failure, QStringLiteral("Failure in application startup. ")) +
                     QLatin1Char('\n') + QStringLiteral("Please contact your administrator."));
         return false;
     }
@@ -172,7 +173,7 @@ void frmLogin::cmdDone_Click()
         return;
     }
     // The administrator may submit an empty password; checkLogin still verifies it.
-    if (txtUid->text().trimmed().toLower() != QLatin1String("admin") && txtPwd->text().isEmpty()) {
+    if (txtUid->text().trimmed().toLower() != access::administratorId && txtPwd->text().isEmpty()) {
         refuse(QStringLiteral("Enter the Password"), txtPwd);
         return;
     }
@@ -191,7 +192,7 @@ bool frmLogin::checkLogin()
     const QString userId = txtUid->text().trimmed();
     const QString password = txtPwd->text().trimmed();
     ApplicationState& state = appState();
-    try {
+    const bool granted = guarded([&] {
         const UserDatabase db;
         const auto entry = db.findPasswordEntry(userId);
         if (!entry)
@@ -214,10 +215,10 @@ bool frmLogin::checkLogin()
         state.interfaceName = chosen;
         state.brokerServer = right->defaultServer;
         state.brokerPort = right->defaultPort;
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
+        return true;
+    });
+    if (!granted)
         return false;
-    }
     Q_EMIT interfaceMenusRequested();
     return true;
 }
@@ -282,7 +283,7 @@ bool frmLogin::changePassword()
     const QString userId = txtUid->text().trimmed();
     const QString oldPwd = txtOldPwd->text().trimmed();
     const QString newPwd = txtNewPwd->text().trimmed();
-    try {
+    return guarded([&] {
         const UserDatabase db;
         const auto entry = db.findPasswordEntry(userId);
         if (!entry)
@@ -291,10 +292,7 @@ bool frmLogin::changePassword()
             return refuse(QStringLiteral("Invalid password, please try again."), txtOldPwd);
         db.setPasswordEntry(userId, PasswordHasher::hashPassword(newPwd));
         return true;
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-        return false;
-    }
+    });
 }
 
 } // namespace kestro::gui

@@ -4,6 +4,7 @@
 #include "access/UserDatabase.h"
 #include "access/gui/frmInputPwd.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Controls.h"
@@ -93,11 +94,7 @@ void frmUsers::showEvent(QShowEvent* event)
 void frmUsers::Form_Load()
 {
     CenterChildForm(this);
-    try {
-        refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    guarded([this] { refreshLists(); });
 }
 
 QString frmUsers::userId() const { return cmbUsers->currentText().trimmed(); }
@@ -176,7 +173,7 @@ void frmUsers::cmbUsers_Change() { clearTicksAndMarks(); }
 void frmUsers::cmbUsers_Click()
 {
     clearTicksAndMarks();
-    try {
+    guarded([this] {
         const QStringList names = UserDatabase().listUserInterfaces(userId(), location());
         for (const QString& name : names) {
             for (int row = 1; row < lstInterfaces->count(); ++row) {
@@ -190,9 +187,7 @@ void frmUsers::cmbUsers_Click()
         // "Select All" follows as it does after a tick, so that a user related to every
         // interface shows it ticked and one click on it unticks them all.
         syncSelectAll();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
     lstInterfaces->setCurrentRow(-1);
 }
 
@@ -273,8 +268,8 @@ void frmUsers::cmdSave_Click()
                 db.insertRelation(user, name, location());
         }
         refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(QStringLiteral("Error in execution ") + failure.description());
+    } catch (const std::exception& failure) {
+        showFailure(failure, QStringLiteral("Error in execution "));
         return;
     }
     showMessage(QStringLiteral("User and Interfaces added successfully!"));
@@ -293,7 +288,7 @@ void frmUsers::cmdSetPwd_Click()
         showMessage(QStringLiteral("Please select an interface"));
         return;
     }
-    try {
+    guarded([&] {
         const UserDatabase db;
         const QString entry = PasswordHasher::hashPassword(password);
         if (db.findPasswordEntry(user))
@@ -306,9 +301,7 @@ void frmUsers::cmdSetPwd_Click()
                 db.insertRelation(user, name, location());
         }
         refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    });
 }
 
 void frmUsers::cmdDelete_Click()
@@ -316,7 +309,7 @@ void frmUsers::cmdDelete_Click()
     const QString user = userId();
     if (user.isEmpty())
         return;
-    if (user.toLower() == QLatin1String("admin")) {
+    if (user.toLower() == access::administratorId) {
         showMessage(QStringLiteral("Admin user can not be deleted!"));
         return;
     }
@@ -331,11 +324,7 @@ void frmUsers::cmdDelete_Click()
         showMessage(QStringLiteral("USer deletion failed. Please retry!"));
         return;
     }
-    try {
-        refreshLists();
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    }
+    guarded([this] { refreshLists(); });
 }
 
 void frmUsers::cmdExit_Click()

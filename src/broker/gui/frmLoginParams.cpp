@@ -3,6 +3,7 @@
 #include "access/UserDatabase.h"
 #include "broker/ConnectionDefaults.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
@@ -103,10 +104,10 @@ void frmLoginParams::cmdDone_Click()
     try {
         access::UserDatabase().saveBrokerDefaults(state.interfaceName, state.location, state.userId,
                                                   state.brokerServer, state.brokerPort);
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         // The values are taken for this session; only remembering them for the next login failed.
-        showMessage(QStringLiteral("The connection parameters could not be remembered for the next login: ") +
-                    failure.description());
+        showFailure(failure, QStringLiteral("The connection parameters could not be remembered "
+                                            "for the next login: "));
     }
     accept();
 }

@@ -5,9 +5,10 @@
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
-#include "config/gui/Guarded.h"
 #include "base/ApplicationState.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 
@@ -23,6 +24,8 @@
 
 namespace kestro::gui {
 
+using broker::BrokerFileAccess;
+using broker::BrokerFileKind;
 using config::firstText;
 
 namespace {
@@ -93,18 +96,13 @@ const QStringList& fixedObjects(const QString& key)
                                    QStringLiteral("Q41zCRVwhinhPurchaseReceiptsForAlcoa"),
                                    QStringLiteral("Q41zCRVtdpurInterimPurchaseOrders")};
     static const QStringList none;
-    if (key == u"escon")
+    if (key == interfaces::escon)
         return escon;
-    if (key == u"produktguiden")
+    if (key == interfaces::produktguiden)
         return produktGuiden;
-    if (key == u"alcoa")
+    if (key == interfaces::alcoa)
         return alcoa;
     return none;
-}
-
-bool isFinanceKey(const QString& key)
-{
-    return key == u"resax" || key == u"lon" || key == u"epos" || key == u"twin";
 }
 } // namespace
 
@@ -203,7 +201,7 @@ void frmConfig::buildControls()
 
 bool frmConfig::isProduktGuiden() const
 {
-    return appState().interfaceKey() == u"produktguiden";
+    return appState().interfaceKey() == interfaces::produktguiden;
 }
 
 void frmConfig::Form_Load()
@@ -215,19 +213,19 @@ void frmConfig::Form_Load()
         frameEDI->hide();
         Frame1->show();
         const QString key = appState().interfaceKey();
-        if (key == u"fidaware") {
+        if (key == interfaces::fidaware) {
             if (reloadConfiguration())
                 listObjects();
         } else if (!fixedObjects(key).isEmpty()) {
             for (const QString& object : fixedObjects(key))
                 addEntry(cmbObjectName, object);
             cmbObjectName->setCurrentIndex(0);
-        } else if (key == u"ediman") {
+        } else if (key == interfaces::ediman) {
             Frame1->hide();
             frameEDI->show();
-            strLInterface = QStringLiteral("ediman");
+            strLInterface = interfaces::ediman;
             showEdiSection();
-        } else if (isFinanceKey(key)) {
+        } else if (interfaces::isFinanceSystem(key)) {
             blnFinance = true;
             strLInterface = key;
             getObjects();
@@ -237,7 +235,8 @@ void frmConfig::Form_Load()
 
 bool frmConfig::reloadConfiguration()
 {
-    const broker::BrokerFileAnswer answer = broker::accessBrokerFile(false, false, QString());
+    const broker::BrokerFileAnswer answer =
+        broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
     if (answer.text.isEmpty())
         return false;
     QString failure;
@@ -382,7 +381,7 @@ void frmConfig::cmdSave_Click()
                                          {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
                                           txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
                                           txtTimeOut->text().trimmed()});
-        } else if (strLInterface.toLower() == u"ediman") {
+        } else if (strLInterface.toLower() == interfaces::ediman) {
             result = config::saveEdiSection(
                 *xmlConfig, strLInterface,
                 {txtEdiAsciiPath->text().trimmed(), txtEdiBackupFile->text().trimmed(),
@@ -408,7 +407,9 @@ void frmConfig::cmdSave_Click()
         if (!result.changed)
             return;
         // The success message follows only a write the broker carried out.
-        if (broker::accessBrokerFile(false, true, config::documentText(*xmlConfig)).succeeded())
+        if (broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Write,
+                                     config::documentText(*xmlConfig))
+                .succeeded())
             showMessage(savedMessage);
     });
 }

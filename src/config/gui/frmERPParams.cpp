@@ -7,8 +7,8 @@
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
-#include "config/gui/Guarded.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 
@@ -23,6 +23,9 @@
 #include <cmath>
 
 namespace kestro::gui {
+
+using broker::BrokerFileAccess;
+using broker::BrokerFileKind;
 
 namespace {
 constexpr int twipsPerPixel = 15;
@@ -107,7 +110,8 @@ void frmERPParams::getFormControls()
 {
     guarded([this] {
         removeRows();
-        const broker::BrokerFileAnswer answer = broker::accessBrokerFile(true, false, QString());
+        const broker::BrokerFileAnswer answer =
+            broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
         if (answer.text.isEmpty()) {
             showMessage(QStringLiteral("ERP parameter file not found!"));
             unloadChild(this);
@@ -192,7 +196,8 @@ void frmERPParams::getFormControls()
 void frmERPParams::cmdSave_Click()
 {
     guarded([this] {
-        const broker::BrokerFileAnswer answer = broker::accessBrokerFile(true, false, QString());
+        const broker::BrokerFileAnswer answer =
+            broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
         if (answer.text.isEmpty()) {
             showMessage(QStringLiteral(
                 "ERP parameter file not found. Please give a valid Broker address!"));
@@ -213,7 +218,9 @@ void frmERPParams::cmdSave_Click()
             rows.append({lblParams[i]->text(), txtParams[i]->text()});
         config::writeParameterRows(section, rows);
         // The success message follows only a write the broker carried out.
-        if (broker::accessBrokerFile(true, true, config::documentText(*document)).succeeded())
+        if (broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Write,
+                                     config::documentText(*document))
+                .succeeded())
             showMessage(QStringLiteral("Parameters saved successfully!"));
     });
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 namespace kestro::monitor {
@@ -27,10 +28,21 @@ std::optional<DetailField> detailsField(RecordKind kind, qint16 column, const QS
 // "CRV_Data.xml" for column 4, "CRV_ErrDetails.xml" for column 7.
 QString detailsFileName(qint16 column);
 
+// Shows a record's text inside the console: the stored text (trimmed) and the detail file it was
+// or would be written to.
+using ShowInPlace = std::function<void(const QString& text, const QString& detailFile)>;
+
 // Reads the record's text on a connection of its own, writes it with an ISO-8859-1 declaration
-// to the detail file of the column in the output folder and has the desktop open it. Every
-// outcome the operator must know of is told through the prompter; nothing is thrown.
+// to the detail file of the column in the output folder and has the desktop open it. When the
+// desktop has no program for it, showInPlace (when given) shows the text instead; without it the
+// operator is told where the file is. Every outcome the operator must know of is told through
+// the prompter; nothing is thrown.
 void showEventDetails(const DetailsContext& context, const QString& id, qint16 column,
-                      DocumentOpener& opener = documentOpener());
+                      DocumentOpener& opener = documentOpener(), const ShowInPlace& showInPlace = {});
+
+// The record's text as showEventDetails reads it (trimmed), without writing a file; nullopt when
+// there is none, after telling why as showEventDetails does.
+std::optional<QString> readDetailsText(const DetailsContext& context, const QString& id,
+                                       qint16 column);
 
 } // namespace kestro::monitor

@@ -5,13 +5,16 @@
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
-#include "base/Failure.h"
+#include "base/FailureMessage.h"
+#include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -189,7 +193,9 @@ void frmEventViewer::buildControls()
     lstEvtViewer->setUniformRowHeights(true);
     lstEvtViewer->setItemDelegate(new OneLineDelegate(lstEvtViewer));
     lstEvtViewer->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstEvtViewer->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several rows can be selected for copying (Ctrl+C); the checks stay what Delete acts on.
+    lstEvtViewer->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstEvtViewer->setContextMenuPolicy(Qt::CustomContextMenu);
     lstEvtViewer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstEvtViewer->setWordWrap(false);
     lstEvtViewer->setTextElideMode(Qt::ElideRight);
@@ -198,6 +204,7 @@ void frmEventViewer::buildControls()
     lstEvtViewer->header()->setSectionsClickable(true);
     lstEvtViewer->header()->setStretchLastSection(false);
     lstEvtViewer->viewport()->installEventFilter(this);
+    lstEvtViewer->installEventFilter(this); // Ctrl+C copies whole rows, not the current cell
     // Columns dragged by the operator keep their widths; until then they follow the list's.
     connect(lstEvtViewer->header(), &QHeaderView::sectionResized, this, [this] {
         if (!m_sizingColumns)
@@ -223,6 +230,9 @@ void frmEventViewer::buildControls()
     chkSelectAll = new QCheckBox(QStringLiteral("Select All"), this);
     chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
     cmdNotifyMail = makeButton(this, "cmdNotifyMail", QStringLiteral("Notification mail"));
+    cmdExport = makeButton(this, "cmdExport", QStringLiteral("Export..."));
+    cmdExport->setToolTip(
+        QStringLiteral("Writes the checked events, or all loaded events, to a CSV file"));
     cmdExit = makeButton(this, "cmdExit", QStringLiteral("Exit"));
 
     auto* top = new QHBoxLayout;
@@ -237,7 +247,7 @@ void frmEventViewer::buildControls()
     bottom->addSpacing(12);
     bottom->addWidget(chkSelectAll);
     bottom->addStretch(1);
-    for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExit})
+    for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
         bottom->addWidget(b);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -248,7 +258,7 @@ void frmEventViewer::buildControls()
     QWidget* previous = cmbInterfaces;
     for (QWidget* next : std::initializer_list<QWidget*>{
              lstEvtViewer, cmdFirst, cmdPrev, cmdNext, cmdLast, chkSelectAll, cmdSearch, cmdDelete,
-             cmdRefresh, cmdNotifyMail, cmdExit}) {
+             cmdRefresh, cmdNotifyMail, cmdExport, cmdExit}) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -263,8 +273,14 @@ void frmEventViewer::buildControls()
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(chkSelectAll, &QCheckBox::clicked, this, [this] { chkSelectAll_Click(); });
     connect(cmdNotifyMail, &QPushButton::clicked, this, [this] { cmdNotifyMail_Click(); });
+    connect(cmdExport, &QPushButton::clicked, this, [this] {
+        if (exportEvents)
+            exportEvents();
+    });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
     bindEnterAndEscape(this, nullptr, cmdExit);
+    connect(lstEvtViewer, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { lstEvtViewer_ContextMenu(position); });
     connect(lstEvtViewer->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { lstEvtViewer_ColumnClick(column); });
     connect(lstEvtViewer, &QTreeWidget::itemDoubleClicked, this,
@@ -279,16 +295,16 @@ void frmEventViewer::Form_Load()
 
     const QString key = appState().interfaceKey();
     QStringList views;
-    if (key == u"finance")
+    if (key == interfaces::finance)
         views = {QStringLiteral("RESAX"), QStringLiteral("LON"), QStringLiteral("EPOS"),
                  QStringLiteral("TWIN")};
-    else if (key == u"all")
+    else if (key == interfaces::all)
         views = {QStringLiteral("RESAX"),      QStringLiteral("LON"),
                  QStringLiteral("EPOS"),       QStringLiteral("TWIN"),
                  QStringLiteral("WMS Upload"), QStringLiteral("WMS Download")};
-    else if (key == u"fidaware")
+    else if (key == interfaces::fidaware)
         views = {QStringLiteral("Fidaware Upload"), QStringLiteral("Fidaware Download")};
-    else if (key == u"escon")
+    else if (key == interfaces::escon)
         views = {QStringLiteral("Escon Download")};
     if (!views.isEmpty()) {
         cmbInterfaces->addItems(views);
@@ -305,8 +321,8 @@ void frmEventViewer::Form_Load()
     try {
         const ConnectionLookup& lookup = connectionLookup();
         strConnString = lookup ? lookup() : broker::eventDbConnectionString();
-    } catch (const std::exception& e) {
-        tell(QString::fromUtf8(e.what()));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure));
         strConnString.clear();
     }
     if (!strConnString.isEmpty())
@@ -319,8 +335,8 @@ void frmEventViewer::Form_Load()
 void frmEventViewer::setColumns()
 {
     const QString key = appState().interfaceKey();
-    const bool keyInformation = key == u"resax" || key == u"lon" || key == u"epos" ||
-                                key == u"produktguiden" || key == u"twin";
+    const bool keyInformation =
+        interfaces::isFinanceSystem(key) || key == interfaces::produktguiden;
     lstEvtViewer->setColumnCount(monitor::kEventColumnCount);
     lstEvtViewer->setHeaderLabels(
         {QStringLiteral("Id"), QStringLiteral("Object Name"), QStringLiteral("Date"),
@@ -413,16 +429,15 @@ void frmEventViewer::loadEvents(const QString& order)
         lstEvtViewer->clear();
         conEvents.open(strConnString);
         rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface));
+        m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
         iPageCount = rsEvents.pageCount();
         // A reload with fewer pages than the page shown before shows its last page.
         if (iPageCount >= 1 && iCurPage > iPageCount)
             iCurPage = iPageCount;
         if (iCurPage < 1)
             iCurPage = 1;
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
-        tell(QStringLiteral("Error occured ") +
-             (failure ? failure->description() : QString::fromUtf8(e.what())));
+    } catch (const std::exception& failure) {
+        tell(failureMessage(failure, QStringLiteral("Error occured ")));
         return;
     }
     fillEventPage();
@@ -462,10 +477,9 @@ void frmEventViewer::fillEventPage()
         if (!any)
             tell(QStringLiteral("No records found"));
         applyLocalSort();
-    } catch (const std::exception& e) {
-        const auto* failure = dynamic_cast<const Failure*>(&e);
+    } catch (const std::exception& failure) {
         applyLocalSort();
-        tell(failure ? failure->description() : QString::fromUtf8(e.what()));
+        tell(failureMessage(failure));
     }
 }
 
@@ -576,9 +590,9 @@ void frmEventViewer::cmdDelete_Click()
         conEvents.beginTransaction();
         conEvents.execute(monitor::Statement{text, {}});
         conEvents.commit();
-    } catch (const Failure& failure) {
+    } catch (const std::exception& failure) {
         conEvents.rollback();
-        tell(failure.description());
+        tell(failureMessage(failure));
         return;
     }
     tell(QStringLiteral("Events deleted successfully!"));
@@ -646,6 +660,11 @@ frmEventViewer::HitTest frmEventViewer::hitTestList(const QPoint& viewportPositi
 
 bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lstEvtViewer && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copySelectedRows();
+        return true;
+    }
     if (watched == lstEvtViewer->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
         mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
@@ -672,6 +691,50 @@ void frmEventViewer::lstEvtViewer_DblClick()
         if (showEventDetails)
             showEventDetails(id, 7);
     }
+}
+
+void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
+{
+    const HitTest hit = hitTestList(viewportPosition);
+    if (!hit.onItem)
+        return;
+    QTreeWidgetItem* item = lstEvtViewer->topLevelItem(hit.row);
+    lstEvtViewer->setCurrentItem(item, hit.subItem);
+    // The error description's cell shows the response; every other cell the record's data.
+    const int column = hit.subItem == 7 ? 7 : 4;
+    QMenu menu(this);
+    QAction* viewHere = menu.addAction(QStringLiteral("View here"));
+    viewHere->setObjectName(QStringLiteral("mnuViewHere"));
+    QAction* copy = menu.addAction(QStringLiteral("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* chosen = menu.exec(lstEvtViewer->viewport()->mapToGlobal(viewportPosition));
+    if (chosen == viewHere && viewRecordHere)
+        viewRecordHere(item->text(0).trimmed(), column);
+    else if (chosen == copy)
+        copySelectedRows();
+}
+
+QString frmEventViewer::selectedRowsText() const
+{
+    QStringList lines;
+    for (int i = 0; i < lstEvtViewer->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = lstEvtViewer->topLevelItem(i);
+        if (!item->isSelected())
+            continue;
+        QStringList cells;
+        // A cell's tabs and line breaks would split it; it goes on one line, as the list shows it.
+        for (int column = 0; column < lstEvtViewer->columnCount(); ++column)
+            cells << item->text(column).simplified();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void frmEventViewer::copySelectedRows() const
+{
+    const QString text = selectedRowsText();
+    if (!text.isEmpty())
+        QApplication::clipboard()->setText(text);
 }
 
 void frmEventViewer::cmdNotifyMail_Click()

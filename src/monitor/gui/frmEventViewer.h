@@ -61,6 +61,15 @@ public:
     std::function<void(const QString& id, int column)> showEventDetails;
     // Run by the "Notification mail" button; nothing is done while unset.
     std::function<void()> notificationMail;
+    // Run by "View here" of the list's context menu with the row's id and the column (4 or 7)
+    // whose record text is wanted; nothing is done while unset.
+    std::function<void(const QString& id, int column)> viewRecordHere;
+    // Run by the "Export..." button; nothing is done while unset.
+    std::function<void()> exportEvents;
+    // The selected rows as tab-separated text, one line each, top to bottom (what Ctrl+C copies).
+    QString selectedRowsText() const;
+    void copySelectedRows() const;
+    void lstEvtViewer_ContextMenu(const QPoint& viewportPosition);
 
     // Handlers and routines.
     void Form_Load();
@@ -84,6 +93,14 @@ public:
 
     // Whether the list sorts its rows itself, and by which column (-1: off).
     int localSortColumn() const { return m_localSortColumn; }
+    // What the last successful load opened: the view's statement without order, the order it
+    // was opened with and the kind of its records (what an export walks through).
+    struct LoadedView {
+        monitor::Statement base;
+        QString order;
+        monitor::RecordKind kind = monitor::RecordKind::None;
+    };
+    const LoadedView& loadedView() const { return m_loaded; }
     // The statement of the last load, with its order, and the result it opened.
     monitor::Statement openedStatement() const { return m_opened; }
     const monitor::EventResult& result() const { return rsEvents; }
@@ -114,11 +131,13 @@ private:
     QPushButton* cmdRefresh = nullptr;
     QCheckBox* chkSelectAll = nullptr;
     QPushButton* cmdNotifyMail = nullptr;
+    QPushButton* cmdExport = nullptr;
     QPushButton* cmdExit = nullptr;
 
     monitor::EventConnection conEvents;
     monitor::EventResult rsEvents;
     monitor::Statement m_opened;
+    LoadedView m_loaded;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
     bool m_shown = false;

@@ -6,6 +6,7 @@
 #include "monitor/mail/SmtpMailer.h"
 #include "base/ApplicationState.h"
 #include "base/Clock.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 
@@ -85,8 +86,8 @@ void sendNotificationMail(const QList<ReportRow>& rows)
         QFile::remove(path);
     } catch (const MailServerUnavailable&) {
         showMessage(kServerMissing);
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
+    } catch (const std::exception& failure) {
+        showFailure(failure);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "requests/BatchFrames.h"
 #include "base/ApplicationState.h"
 #include "base/Clock.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 #include "base/gui/Accessibility.h"
@@ -178,7 +179,7 @@ void frmBatchDownload::defaultFrame(const QString& frameName)
 void frmBatchDownload::postBatch(const QString& frameName)
 {
     const FrameSpec& frame = *requests::batchFrame(frameName);
-    try {
+    guarded([&] {
         const QHash<QString, QString> values = typedValues(frame);
         if (const BoxSpec* missing = requests::firstMissingRequired(frame, values)) {
             showMessage(QStringLiteral("Please enter all the parameters."), QStringLiteral("Velk"),
@@ -201,11 +202,7 @@ void frmBatchDownload::postBatch(const QString& frameName)
         else
             showMessage(QStringLiteral("Batch download failed, please try again!"),
                         QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
-    } catch (const Failure& failure) {
-        showMessage(failure.description());
-    } catch (const std::exception& failure) {
-        showMessage(QString::fromLocal8Bit(failure.what()));
-    }
+    });
 }
 
 void frmBatchDownload::cmdGenClear_Click()

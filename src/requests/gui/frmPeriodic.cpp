@@ -5,6 +5,7 @@
 #include "requests/PeriodicCatalogue.h"
 #include "requests/gui/UpDown.h"
 #include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
@@ -38,13 +39,6 @@ QString dateFormatOf(const QLocale& locale)
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return format;
-}
-
-QString describe(const std::exception& failure)
-{
-    if (const auto* known = dynamic_cast<const Failure*>(&failure))
-        return known->description();
-    return QString::fromLocal8Bit(failure.what());
 }
 } // namespace
 
@@ -277,7 +271,7 @@ void frmPeriodic::cmbInterfaceName_Click()
         cmdStart->setEnabled(!active);
         cmdEnd->setEnabled(active);
     } catch (const std::exception& failure) {
-        showMessage(QStringLiteral("Error occured - ") + describe(failure));
+        showFailure(failure, QStringLiteral("Error occured - "));
     }
 }
 
@@ -339,7 +333,7 @@ void frmPeriodic::changeChosenProcess(const std::function<void(broker::PeriodicP
             return;
         change(*process);
     } catch (const std::exception& failure) {
-        showMessage(describe(failure));
+        showFailure(failure);
     }
 }
 

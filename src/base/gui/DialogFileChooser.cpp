@@ -1,0 +1,29 @@
+#include "base/gui/DialogFileChooser.h"
+
+#include "base/gui/Modal.h"
+
+#include <QFileDialog>
+
+namespace kestro::gui {
+
+std::optional<QString> DialogFileChooser::saveFileName(const QString& title,
+                                                       const QString& suggested,
+                                                       const QString& filter)
+{
+    QFileDialog dialog(mainWindow(), title, suggested, filter);
+    dialog.setObjectName(QStringLiteral("dlgSaveFile"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (showModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+void installDialogFileChooser()
+{
+    static DialogFileChooser dialogs;
+    if (!fileChooserInstalled())
+        setFileChooser(&dialogs);
+}
+
+} // namespace kestro::gui
