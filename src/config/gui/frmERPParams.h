@@ -40,6 +40,8 @@ public:
 
 private:
     void removeRows();
+    // Places the rows built in the frame from the measures of their font.
+    void placeRows();
 
     QFrame* frParams;
     QScrollArea* m_scroll;

@@ -90,6 +90,16 @@ void frmPeriodic::build()
     txtUnit->setMaxLength(3);
     UpDownUnit = named(new UpDown(txtUnit, 1, 999, this), "UpDownUnit");
     lblUnit = named(new QLabel(this), "lblUnit");
+    // The unit's word changes with every schedule read: its column is as wide as the longest
+    // word it can show, so none is cut whatever the window's font.
+    {
+        int widest = 0;
+        for (const QString& unit : {QStringLiteral("Seconds"), QStringLiteral("Minutes"),
+                                    QStringLiteral("Hours"), QStringLiteral("Days"),
+                                    QStringLiteral("Weeks"), QStringLiteral("months")})
+            widest = std::max(widest, lblUnit->fontMetrics().horizontalAdvance(unit));
+        lblUnit->setMinimumWidth(widest + 2 * lblUnit->margin() + 2 * lblUnit->frameWidth());
+    }
     auto* every = named(new QLabel(QStringLiteral("Every"), this), "lblEvery");
     every->setBuddy(txtUnit);
     grid->addWidget(every, row, 0);
@@ -207,6 +217,7 @@ frmPeriodic::Opened frmPeriodic::openProcess(std::optional<broker::PeriodicProce
 
 void frmPeriodic::cmbInterfaceName_Click()
 {
+    const BusyScope busy; // the wait pointer while the broker is asked
     try {
         std::optional<broker::PeriodicProcess> process;
         switch (openProcess(process, false)) {
@@ -327,6 +338,7 @@ void frmPeriodic::changeChosenProcess(const std::function<void(broker::PeriodicP
 {
     if (!processChosen())
         return;
+    const BusyScope busy; // the wait pointer while the broker is asked
     try {
         std::optional<broker::PeriodicProcess> process;
         if (openProcess(process, true) != Opened::Found)
