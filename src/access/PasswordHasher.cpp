@@ -17,8 +17,6 @@ namespace kestro::access {
 namespace {
 constexpr int saltBytes = 16;
 constexpr int keyBytes = 32;
-// Guards against an entry that would block the console for hours.
-constexpr qint64 maxIterations = 100'000'000;
 const QLatin1String schemeTag("pbkdf2-sha256");
 
 QByteArray derive(const QByteArray& password, const QByteArray& salt, int iterations)
@@ -50,6 +48,10 @@ QString PasswordHasher::hashPassword(const QString& password)
 
 QString PasswordHasher::hashPassword(const QString& password, int iterations)
 {
+    if (iterations <= 0 || iterations > maxPasswordHashIterations)
+        throw Failure(QStringLiteral("The iteration count %1 is outside 1 to %2.")
+                          .arg(iterations)
+                          .arg(maxPasswordHashIterations));
     QByteArray salt(saltBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltBytes) != 1)
         throw Failure(QStringLiteral("The system's random source failed."));
@@ -70,7 +72,7 @@ bool PasswordHasher::verifyPassword(const QString& typed, const QString& storedE
         return false;
     bool ok = false;
     const qint64 iterations = fields[1].toLongLong(&ok);
-    if (!ok || iterations <= 0 || iterations > maxIterations || fields[1] != QString::number(iterations))
+    if (!ok || iterations <= 0 || iterations > maxPasswordHashIterations || fields[1] != QString::number(iterations))
         return false;
     const auto salt = strictBase64(fields[2], saltBytes);
     const auto key = strictBase64(fields[3], keyBytes);

@@ -14,12 +14,29 @@ struct InstallationSettings {
     QString userDatabase;
     QString smtpServer = QStringLiteral("smtp://localhost:25"); // SmtpServer
     int brokerTimeoutMs = 30'000;                               // BrokerTimeoutSeconds * 1000
+    bool brokerTls = true; // BrokerTls: on unless the file says off
+    QString brokerCaFile;  // BrokerCaFile: trusted broker CAs (PEM); empty: the system's store
+    // What is wrong with a broker setting of the file (empty when nothing): every broker call
+    // fails with it, so a mistake is told the first time the console needs the broker.
+    QString brokerSettingsError;
+    int historyVersions = 200; // HistoryVersions: versions of each broker file kept
 };
+
+// The most PBKDF2 iterations a password entry may carry: one verification then takes about
+// three seconds on the reference machine (16 cores, 0.31 s a million). An entry that asks for
+// more is malformed, so a bad entry cannot freeze a login for long.
+inline constexpr int maxPasswordHashIterations = 10'000'000;
+
+// The accepted range of BrokerTimeoutSeconds.
+inline constexpr int minBrokerTimeoutSeconds = 1;
+inline constexpr int maxBrokerTimeoutSeconds = 3600;
 
 InstallationSettings& settings();
 
 // Reads kestro.ini if one exists; values missing from it keep their defaults.
 void loadSettings();
+// Reads the given settings file over the values held now.
+void loadSettingsFrom(const QString& path);
 // The file loadSettings() reads, or an empty text when there is none.
 QString settingsFilePath();
 // The folder the program was started from.

@@ -1,18 +1,17 @@
 #include "broker/BrokerClient.h"
 
+#include "broker/BrokerAnswer.h"
 #include "broker/BrokerChannel.h"
-#include "base/Settings.h"
 
 namespace kestro::broker {
 
 namespace {
-QString textResult(const QJsonObject& response, const char* key)
+QString textResult(const BrokerChannel& channel, const QJsonObject& response, const char* key)
 {
     const QJsonValue value = response.value(QLatin1String(key));
     if (!value.isString())
-        throw BrokerError(QStringLiteral("Broker server: malformed answer (no text \"%1\")")
-                              .arg(QLatin1String(key)),
-                          transportFailureCode);
+        protocolFailure(channel.address(), QStringLiteral("malformed answer (no text \"%1\")")
+                                               .arg(QLatin1String(key)));
     return value.toString();
 }
 } // namespace
@@ -25,7 +24,7 @@ void BrokerClient::setServer(const QString& address) { m_address = address; }
 BrokerConnection BrokerClient::logon(const QString& user, const QString& password,
                                      const QString& extra)
 {
-    auto channel = std::make_shared<BrokerChannel>(m_address, settings().brokerTimeoutMs);
+    auto channel = std::make_shared<BrokerChannel>(m_address, ChannelSettings::fromInstallation());
     channel->call(QJsonObject{{QStringLiteral("op"), QStringLiteral("logon")},
                               {QStringLiteral("user"), user},
                               {QStringLiteral("password"), password},
@@ -41,19 +40,19 @@ BrokerDirectory BrokerConnection::getDirectory()
 
 QString BrokerConnection::failureInfoA()
 {
-    return textResult(m_channel->call({{QStringLiteral("op"), QStringLiteral("failureInfoA")}}),
+    return textResult(*m_channel, m_channel->call({{QStringLiteral("op"), QStringLiteral("failureInfoA")}}),
                       "text");
 }
 
 QString BrokerConnection::failureInfoB()
 {
-    return textResult(m_channel->call({{QStringLiteral("op"), QStringLiteral("failureInfoB")}}),
+    return textResult(*m_channel, m_channel->call({{QStringLiteral("op"), QStringLiteral("failureInfoB")}}),
                       "text");
 }
 
 QString BrokerConnection::runStatement(const QString& statement)
 {
-    return textResult(m_channel->call({{QStringLiteral("op"), QStringLiteral("runStatement")},
+    return textResult(*m_channel, m_channel->call({{QStringLiteral("op"), QStringLiteral("runStatement")},
                                        {QStringLiteral("statement"), statement}}),
                       "answer");
 }
@@ -62,7 +61,10 @@ std::optional<PeriodicProcess> BrokerDirectory::findObject(const QString& path)
 {
     const QJsonObject response = m_channel->call(
         {{QStringLiteral("op"), QStringLiteral("findObject")}, {QStringLiteral("path"), path}});
-    if (!response.value(QStringLiteral("found")).toBool())
+    const QJsonValue found = response.value(QStringLiteral("found"));
+    if (!found.isBool())
+        protocolFailure(m_channel->address(), QStringLiteral("malformed answer (no \"found\" boolean)"));
+    if (!found.toBool())
         return std::nullopt;
     return PeriodicProcess(m_channel, path);
 }

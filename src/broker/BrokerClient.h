@@ -15,15 +15,40 @@ namespace kestro::broker {
 // The code the broker uses for refused credentials (0x80020009).
 inline constexpr qint32 refusedLoginCode = -2147352567;
 
+inline constexpr qint32 transportFailureCode = -2147467259; // 0x80004005, unspecified failure
+
+// What went wrong on the broker channel, for a caller that words its own message.
+enum class BrokerFailure {
+    Broker,       // an error answer: the broker's own code and description
+    Settings,     // a broker setting of kestro.ini is not valid, or its CA file cannot be used
+    Address,      // the address is not server:port
+    Refused,      // nothing listens at the address (connection refused)
+    Unreachable,  // the host name is not known or the host cannot be reached
+    TimedOut,     // no connection, handshake or answer within the broker time-out
+    Closed,       // the server closed the connection before the answer came
+    Protocol,     // an answer that breaks the protocol (malformed, out of range, surplus line)
+    TlsHandshake, // the TLS handshake failed for another reason
+    TlsUntrusted, // the server's certificate is not signed by a trusted authority
+    TlsExpired,   // the server's certificate has expired or is not valid yet
+    TlsHostName,  // the server's certificate is for another host name
+    PlainPeer,    // TLS was expected, the server answered in plain TCP
+    TlsPeer,      // plain TCP was asked for (BrokerTls=off), the server speaks TLS
+};
+
 // Every failure of the broker channel: the broker's own code and description, or a transport
 // problem (code transportFailureCode) whose description names the address and the cause.
 class BrokerError : public Failure {
 public:
-    using Failure::Failure;
+    BrokerError(const QString& description, qint32 code, BrokerFailure kind = BrokerFailure::Broker)
+        : Failure(description, code), m_kind(kind)
+    {
+    }
+    BrokerFailure kind() const { return m_kind; }
     bool isRefusedLogin() const { return code() == refusedLoginCode; }
-};
 
-inline constexpr qint32 transportFailureCode = -2147467259; // 0x80004005, unspecified failure
+private:
+    BrokerFailure m_kind;
+};
 
 class BrokerChannel;
 class BrokerConnection;

@@ -1,32 +1,40 @@
+#include "broker/BrokerAnswer.h"
 #include "broker/BrokerChannel.h"
 #include "broker/BrokerClient.h"
+
+#include <tuple>
+#include <utility>
 
 namespace kestro::broker {
 
 namespace {
-[[noreturn]] void malformed(const QString& method)
+// A whole number of a method's result, refused unless it fits the method's type.
+template <typename T>
+T numberResult(const BrokerChannel& channel, const QString& method, const QJsonValue& value)
 {
-    throw BrokerError(QStringLiteral("Broker server: malformed result of %1").arg(method),
-                      transportFailureCode);
-}
-
-// The whole-number answer of a method that takes no arguments.
-qint32 intResult(PeriodicProcess& process, const QString& method)
-{
-    const QJsonValue value = process.invoke(method);
-    if (!value.isDouble())
-        malformed(method);
-    return static_cast<qint32>(value.toInteger());
+    const auto number = wholeNumber<T>(value);
+    if (!number)
+        protocolFailure(channel.address(),
+                        QStringLiteral("malformed result of %1 (%2 is not a %3-bit whole number)")
+                            .arg(method,
+                                 value.isDouble() ? QString::number(value.toDouble(), 'g', 17)
+                                                  : QStringLiteral("the result"))
+                            .arg(sizeof(T) * 8));
+    return *number;
 }
 
 // The answer of a method that takes no arguments and answers two whole numbers.
-QJsonArray pairResult(PeriodicProcess& process, const QString& method)
+template <typename First, typename Second>
+std::pair<First, Second> pairResult(const BrokerChannel& channel, PeriodicProcess& process,
+                                    const QString& method)
 {
     const QJsonValue value = process.invoke(method);
     const QJsonArray pair = value.toArray();
-    if (!value.isArray() || pair.size() != 2 || !pair.at(0).isDouble() || !pair.at(1).isDouble())
-        malformed(method);
-    return pair;
+    if (!value.isArray() || pair.size() != 2)
+        protocolFailure(channel.address(),
+                        QStringLiteral("malformed result of %1 (not two numbers)").arg(method));
+    return {numberResult<First>(channel, method, pair.at(0)),
+            numberResult<Second>(channel, method, pair.at(1))};
 }
 } // namespace
 
@@ -43,7 +51,8 @@ bool PeriodicProcess::isActive()
 {
     const QJsonValue v = invoke(QStringLiteral("isActive"));
     if (!v.isBool())
-        malformed(QStringLiteral("isActive"));
+        protocolFailure(m_channel->address(),
+                        QStringLiteral("malformed result of isActive (not a boolean)"));
     return v.toBool();
 }
 
@@ -53,7 +62,8 @@ QDateTime PeriodicProcess::getStartTime()
 {
     const QDateTime start = parseBrokerDateTime(invoke(QStringLiteral("getStartTime")).toString());
     if (!start.isValid())
-        malformed(QStringLiteral("getStartTime"));
+        protocolFailure(m_channel->address(),
+                        QStringLiteral("malformed result of getStartTime (not a date-time)"));
     return start;
 }
 
@@ -64,21 +74,22 @@ void PeriodicProcess::setStartTime(const QDateTime& start)
 
 qint32 PeriodicProcess::getScheduleKind()
 {
-    return intResult(*this, QStringLiteral("getScheduleKind"));
+    const QString method = QStringLiteral("getScheduleKind");
+    return numberResult<qint32>(*m_channel, method, invoke(method));
 }
 
 qint32 PeriodicProcess::getWeekDays()
 {
-    return intResult(*this, QStringLiteral("getWeekDays"));
+    const QString method = QStringLiteral("getWeekDays");
+    return numberResult<qint32>(*m_channel, method, invoke(method));
 }
 
 void PeriodicProcess::setWeekDays(qint32 mask) { invoke(QStringLiteral("setWeekDays"), {mask}); }
 
 void PeriodicProcess::getInterval(qint32& count, qint32& unit)
 {
-    const QJsonArray pair = pairResult(*this, QStringLiteral("getInterval"));
-    count = static_cast<qint32>(pair.at(0).toInteger());
-    unit = static_cast<qint32>(pair.at(1).toInteger());
+    std::tie(count, unit) =
+        pairResult<qint32, qint32>(*m_channel, *this, QStringLiteral("getInterval"));
 }
 
 void PeriodicProcess::setInterval(qint32 count, qint32 unit)
@@ -88,23 +99,24 @@ void PeriodicProcess::setInterval(qint32 count, qint32 unit)
 
 qint16 PeriodicProcess::getMonthStep()
 {
-    return static_cast<qint16>(intResult(*this, QStringLiteral("getMonthStep")));
+    const QString method = QStringLiteral("getMonthStep");
+    return numberResult<qint16>(*m_channel, method, invoke(method));
 }
 
 void PeriodicProcess::setMonthStep(qint16 step) { invoke(QStringLiteral("setMonthStep"), {step}); }
 
 qint16 PeriodicProcess::getMonthDay()
 {
-    return static_cast<qint16>(intResult(*this, QStringLiteral("getMonthDay")));
+    const QString method = QStringLiteral("getMonthDay");
+    return numberResult<qint16>(*m_channel, method, invoke(method));
 }
 
 void PeriodicProcess::setMonthDay(qint16 day) { invoke(QStringLiteral("setMonthDay"), {day}); }
 
 void PeriodicProcess::getYearDate(qint32& month, qint16& day)
 {
-    const QJsonArray pair = pairResult(*this, QStringLiteral("getYearDate"));
-    month = static_cast<qint32>(pair.at(0).toInteger());
-    day = static_cast<qint16>(pair.at(1).toInteger());
+    std::tie(month, day) =
+        pairResult<qint32, qint16>(*m_channel, *this, QStringLiteral("getYearDate"));
 }
 
 void PeriodicProcess::setYearDate(qint32 month, qint16 day)

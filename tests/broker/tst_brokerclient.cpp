@@ -3,6 +3,8 @@
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,10 +17,12 @@ using namespace kestro::broker;
 
 namespace {
 // A peer in its own thread that accepts one connection and answers each line with a fixed
-// text (or never answers), to stand for a broken broker.
+// text (or never answers), to stand for a broken broker. With several replies the n-th line gets
+// the n-th (the last one from then on).
 class FakePeer : public QThread {
 public:
-    explicit FakePeer(QByteArray reply) : m_reply(std::move(reply)) {}
+    explicit FakePeer(QByteArray reply) : m_replies{std::move(reply)} {}
+    explicit FakePeer(QList<QByteArray> replies) : m_replies(std::move(replies)) {}
     quint16 port() const { return m_port; }
     void waitReady() { m_ready.acquire(); }
 
@@ -35,10 +39,12 @@ protected:
         QElapsedTimer alive;
         alive.start();
         while (socket->state() == QAbstractSocket::ConnectedState && alive.elapsed() < 10'000) {
-            if (socket->waitForReadyRead(100) && socket->canReadLine()) {
+            socket->waitForReadyRead(100);
+            while (socket->canReadLine()) {
                 socket->readLine();
-                if (!m_reply.isNull()) {
-                    socket->write(m_reply);
+                const QByteArray& reply = m_replies.at(qMin(m_lines++, m_replies.size() - 1));
+                if (!reply.isNull()) {
+                    socket->write(reply);
                     socket->flush();
                 }
             }
@@ -46,7 +52,8 @@ protected:
     }
 
 private:
-    QByteArray m_reply;
+    QList<QByteArray> m_replies;
+    qsizetype m_lines = 0;
     quint16 m_port = 0;
     QSemaphore m_ready;
 };
@@ -86,9 +93,15 @@ quint16 closedPort()
 }
 } // namespace
 
+const QByteArray okLine("{\"ok\":true}\n");
+
 class BrokerClientTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // These peers speak plain TCP; TLS has tests of its own against the dev broker.
+    void init() { settings().brokerTls = false; }
+    void cleanup() { settings().brokerTls = true; }
+
     void refusedPortFailsAtOnce()
     {
         const QString address = QStringLiteral("127.0.0.1:%1").arg(closedPort());
@@ -171,6 +184,154 @@ private Q_SLOTS:
         QCOMPARE(failure->error.code(), refusedLoginCode);
         QCOMPARE(failure->error.description(), QStringLiteral("Logon refused"));
         peer.wait();
+    }
+
+    // One answer line per request: a second line, whichever call it follows, ends the operation
+    // instead of being read as the next call's answer.
+    void surplusLineIsRefused_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("replies");
+        QTest::newRow("after the logon") << QList<QByteArray>{okLine + okLine};
+        QTest::newRow("after a statement")
+            << QList<QByteArray>{okLine, okLine,
+                                 "{\"ok\":true,\"answer\":\"1\"}\n{\"ok\":true,\"answer\":\"1\"}\n"};
+        QTest::newRow("unasked, between calls") << QList<QByteArray>{okLine, okLine + okLine};
+    }
+    void surplusLineIsRefused()
+    {
+        QFETCH(QList<QByteArray>, replies);
+        FakePeer peer{replies};
+        const QString address = peerAddress(peer);
+        BrokerClient client;
+        client.setServer(address);
+        try {
+            BrokerConnection connection = client.logon({}, {}, {});
+            connection.getDirectory();
+            connection.runStatement(QStringLiteral("x"));
+            connection.runStatement(QStringLiteral("y"));
+            QFAIL("the surplus line was taken");
+        } catch (const BrokerError& error) {
+            QCOMPARE(error.kind(), BrokerFailure::Protocol);
+            QVERIFY2(error.description().contains(address), qPrintable(error.description()));
+        }
+        peer.wait();
+    }
+
+    // Codes are 32-bit: a wider one is a malformed answer, never read as another code.
+    void errorCodeOutOfRangeIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("code");
+        QTest::newRow("2147614729 (0x80020009 unsigned)") << QByteArray("2147614729");
+        QTest::newRow("below INT32") << QByteArray("-2147483649");
+        QTest::newRow("fraction") << QByteArray("-2147352567.5");
+        QTest::newRow("text") << QByteArray("\"-2147352567\"");
+    }
+    void errorCodeOutOfRangeIsRefused()
+    {
+        QFETCH(QByteArray, code);
+        FakePeer peer{"{\"ok\":false,\"code\":" + code + ",\"description\":\"Logon refused\"}\n"};
+        const auto failure = logonFailure(peerAddress(peer));
+        QVERIFY2(failure, "an answer with a bad code was taken as a success");
+        QVERIFY(!failure->error.isRefusedLogin());
+        QCOMPARE(failure->error.kind(), BrokerFailure::Protocol);
+        QVERIFY2(failure->error.description().contains(QLatin1String("malformed error answer")),
+                 qPrintable(failure->error.description()));
+        peer.wait();
+    }
+
+    // Numbers of the periodic-process methods fit their types or are refused.
+    void periodicNumberOutOfRangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("interval 2^32+1") << "getInterval" << QByteArray("[4294967297,1]");
+        QTest::newRow("interval unit 2^31") << "getInterval" << QByteArray("[1,2147483648]");
+        QTest::newRow("week days 2^32+1") << "getWeekDays" << QByteArray("4294967297");
+        QTest::newRow("month step 2^15") << "getMonthStep" << QByteArray("32768");
+        QTest::newRow("year day 2^16+1") << "getYearDate" << QByteArray("[1,65537]");
+        QTest::newRow("kind fraction") << "getScheduleKind" << QByteArray("1.5");
+        QTest::newRow("kind 2^64") << "getScheduleKind" << QByteArray("18446744073709551616");
+    }
+    void periodicNumberOutOfRangeIsRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QByteArray, result);
+        FakePeer peer{QList<QByteArray>{okLine, okLine, "{\"ok\":true,\"found\":true}\n",
+                                        "{\"ok\":true,\"result\":" + result + "}\n"}};
+        BrokerClient client;
+        client.setServer(peerAddress(peer));
+        try {
+            BrokerConnection connection = client.logon({}, {}, {});
+            std::optional<PeriodicProcess> process =
+                connection.getDirectory().findObject(QStringLiteral("\\P"));
+            QVERIFY(process);
+            qint32 a = 0;
+            qint32 b = 0;
+            qint16 day = 0;
+            if (method == QLatin1String("getInterval"))
+                process->getInterval(a, b);
+            else if (method == QLatin1String("getWeekDays"))
+                a = process->getWeekDays();
+            else if (method == QLatin1String("getMonthStep"))
+                day = process->getMonthStep();
+            else if (method == QLatin1String("getYearDate"))
+                process->getYearDate(a, day);
+            else
+                a = process->getScheduleKind();
+            QFAIL(qPrintable(QStringLiteral("taken as %1 %2 %3").arg(a).arg(b).arg(day)));
+        } catch (const BrokerError& error) {
+            QCOMPARE(error.kind(), BrokerFailure::Protocol);
+            QVERIFY2(error.description().contains(method), qPrintable(error.description()));
+        }
+        peer.wait();
+    }
+
+    // BrokerTimeoutSeconds outside 1..3600 is named at the first broker call, and the default
+    // stays in force instead of an overflowed time-out.
+    void timeoutSettingIsRangeChecked_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expectedMs"); // 0: refused
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("negative") << "-5" << 0;
+        QTest::newRow("one hour and a second") << "3601" << 0;
+        QTest::newRow("overflows as milliseconds") << "2147484" << 0;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << 0;
+        QTest::newRow("not a number") << "ten" << 0;
+        QTest::newRow("one second") << "1" << 1000;
+        QTest::newRow("one hour") << "3600" << 3'600'000;
+    }
+    void timeoutSettingIsRangeChecked()
+    {
+        QFETCH(QString, value);
+        QFETCH(int, expectedMs);
+        const InstallationSettings saved = settings();
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("kestro.ini"));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BrokerTimeoutSeconds=" + value.toUtf8() + "\n");
+        file.close();
+        settings().brokerTimeoutMs = 30'000;
+        loadSettingsFrom(ini);
+        const InstallationSettings loaded = settings();
+        settings() = saved;
+        if (expectedMs != 0) {
+            QCOMPARE(loaded.brokerTimeoutMs, expectedMs);
+            QVERIFY(loaded.brokerSettingsError.isEmpty());
+            return;
+        }
+        QCOMPARE(loaded.brokerTimeoutMs, 30'000);
+        settings().brokerSettingsError = loaded.brokerSettingsError;
+        const auto failure = logonFailure(QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+        settings() = saved;
+        QVERIFY(failure);
+        QCOMPARE(failure->error.kind(), BrokerFailure::Settings);
+        const QString text = failure->error.description();
+        QVERIFY2(text.contains(QLatin1String("BrokerTimeoutSeconds")) &&
+                     text.contains(QLatin1String("from 1 to 3600")) &&
+                     text.contains(QLatin1Char('"') + value + QLatin1Char('"')),
+                 qPrintable(text));
     }
 };
 

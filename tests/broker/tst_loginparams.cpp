@@ -1,12 +1,14 @@
 #include "broker/Runner.h"
 #include "broker/gui/frmLoginParams.h"
 #include "base/ApplicationState.h"
+#include "base/Settings.h"
 #include "app/WidgetPrompter.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
 #include "support/gui/Controls.h"
 #include "support/gui/GuiTestMain.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -30,6 +32,23 @@ class LoginParamsTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { appState() = ApplicationState{}; }
+
+    void connectionShowsTheTransport_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("TLS") << true << "Connection: TLS (verified)";
+        QTest::newRow("BrokerTls=off") << false << "Connection: plain TCP";
+    }
+    void connectionShowsTheTransport()
+    {
+        QFETCH(bool, tls);
+        QFETCH(QString, text);
+        settings().brokerTls = tls;
+        frmLoginParams window;
+        settings().brokerTls = true;
+        QCOMPARE(child<QLabel>(window, "lblConnection")->text(), text);
+    }
 
     void defaults_data()
     {

@@ -4,12 +4,15 @@
 // the application state pointed at the broker, and deferred deletions carried out on demand.
 
 #include "base/ApplicationState.h"
+#include "base/gui/Modal.h"
 #include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
 
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QEvent>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <memory>
 
@@ -42,6 +45,18 @@ struct EditorFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
+
+// The next Save preview is answered: "Save" (true) or "Cancel".
+inline void answerSavePreview(bool save = true)
+{
+    gui::queueModalHook([save](QDialog& preview) {
+        QVERIFY2(preview.objectName() == QStringLiteral("SavePreview"),
+                 qPrintable(preview.objectName()));
+        preview.findChild<QPushButton*>(save ? QStringLiteral("cmdConfirmSave")
+                                             : QStringLiteral("cmdCancelSave"))
+            ->click();
+    });
+}
 
 inline QDomDocument parsed(const QString& text)
 {

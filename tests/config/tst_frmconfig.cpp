@@ -130,14 +130,17 @@ private Q_SLOTS:
         const Controls c(*window);
         c.box("txtEmail")->setText(QStringLiteral("  salary@velk.local "));
         c.box("txtDSN")->setText(QStringLiteral("sqlite:/data/events.db"));
+        test::answerSavePreview();
         c.save->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QStringList sent = fixture.broker->statements();
-        QCOMPARE(sent.size(), 3);
+        // Save reads the broker's text afresh for its preview before it writes.
+        QCOMPARE(sent.size(), 4);
         QCOMPARE(sent[0], QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)"));
-        QVERIFY(sent[1].startsWith(
+        QCOMPARE(sent[1], sent[0]);
+        QVERIFY(sent[2].startsWith(
             QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"")));
-        QCOMPARE(sent[2], QStringLiteral("\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\get"
+        QCOMPARE(sent[3], QStringLiteral("\\CRVFinance\\GlobalObjects\\ConfigurationParameters\\get"
                                          "FinanceConfigParams.run()"));
         const QDomElement root = storedRoot(*fixture.broker, financeConfig);
         QCOMPARE(childTags(root),
@@ -173,6 +176,7 @@ private Q_SLOTS:
         QCOMPARE(c.text("txtErrFile"), QStringLiteral("D:\\Broker\\CRVWMS\\Errors\\WMSErrors.xml"));
 
         c.box("txtTimeOut")->setText(QStringLiteral("180000"));
+        test::answerSavePreview();
         c.save->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         QCOMPARE(
@@ -206,6 +210,7 @@ private Q_SLOTS:
         QCOMPARE(entries(c.methods), (QStringList{"List", "ListChanged"}));
         QCOMPARE(c.text("txtDSN"), QStringLiteral("pg text"));
         c.box("txtDSN")->setText(QStringLiteral("pg new"));
+        test::answerSavePreview();
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QDomElement root =
@@ -232,6 +237,7 @@ private Q_SLOTS:
         QTest::keyClicks(separator, QStringLiteral("|,"));
         QCOMPARE(separator->text(), QStringLiteral("|"));
         QVERIFY(c.save->isEnabled());
+        test::answerSavePreview();
         c.save->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         // EDIMAN has no reload script: the empty statement follows the write.
@@ -263,6 +269,7 @@ private Q_SLOTS:
                             : test::markScriptFailing(*fixture.broker, wmsWrite,
                                                       QStringLiteral("Permission denied")));
         c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
+        test::answerSavePreview();
         c.save->click();
         QCOMPARE(prompts.messages.size(), 1);
         QVERIFY2(prompts.messages[0].text.endsWith(QLatin1String("Permission denied")),
@@ -326,6 +333,7 @@ private Q_SLOTS:
             c.box("txtTimeOut")->clear();
             c.box("txtEmail")->setText(QStringLiteral("f"));
             prompts.clear();
+            test::answerSavePreview();
             c.save->click();
             QCOMPARE(prompts.texts(), QStringList{savedMessage});
             QCOMPARE(storedRoot(*fixture.broker, file)

@@ -200,6 +200,7 @@ private Q_SLOTS:
         const int currency = int(names(*window).indexOf(QStringLiteral("Currency")));
         QVERIFY(currency > 0);
         window->rowBoxes()[currency]->setText(QStringLiteral(" EUR "));
+        test::answerSavePreview();
         child<QPushButton>(*window, "cmdSave")->click();
         QCOMPARE(prompts.texts(), QStringList{savedMessage});
         const QStringList sent = fixture.broker->statements();
@@ -278,6 +279,7 @@ private Q_SLOTS:
         QVERIFY(test::markScriptError(*fixture.broker, financeWrite,
                                       QStringLiteral("Permission denied")));
         window->rowBoxes()[1]->setText(QStringLiteral("999"));
+        test::answerSavePreview();
         window->cmdSave_Click();
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("Permission denied")});
         QCOMPARE(test::storedDocument(*fixture.broker, financeParameters), before);

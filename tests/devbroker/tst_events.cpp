@@ -75,7 +75,7 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<EventDb>();
         QVERIFY2(m_db->isReady(), qPrintable(m_db->errorText()));
-        m_broker = std::make_unique<DevBroker>();
+        m_broker = std::make_unique<DevBroker>(DevBrokerOptions{.certificates = {}, .arguments = {}});
         QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
         QVERIFY(pointDocumentsAt(QStringLiteral("sqlite:") + m_broker->stateDir() +
                                      QStringLiteral("/events.db"),

@@ -34,7 +34,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_broker = std::make_unique<DevBroker>();
+        m_broker = std::make_unique<DevBroker>(DevBrokerOptions{.certificates = {}, .arguments = {}});
         QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
     }
 

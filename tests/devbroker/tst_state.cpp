@@ -120,7 +120,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        m_broker = std::make_unique<DevBroker>();
+        m_broker = std::make_unique<DevBroker>(DevBrokerOptions{.certificates = {}, .arguments = {}});
         QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
         m_seedTree = readFile(statePath(QStringLiteral("tree.json")));
         QVERIFY(!m_seedTree.isEmpty());

@@ -3,6 +3,7 @@
 #include "support/ServerProcess.h"
 
 #include "base/ApplicationState.h"
+#include "base/Settings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -12,9 +13,16 @@
 
 namespace kestro::test {
 
-DevBroker::DevBroker(const QString& stateDir)
-    : m_stateDir(stateDir.isEmpty() ? m_tempDir.path() : stateDir)
+QString testCertificate(const QString& name)
 {
+    return QStringLiteral(KESTRO_TEST_CERTS_DIR "/") + name;
+}
+
+DevBroker::DevBroker(const QString& stateDir, DevBrokerOptions options)
+    : m_stateDir(stateDir.isEmpty() ? m_tempDir.path() : stateDir), m_options(std::move(options))
+{
+    settings().brokerTls = !m_options.certificates.isEmpty();
+    settings().brokerCaFile = testCertificate(QStringLiteral("trusted/ca.pem"));
     start();
 }
 
@@ -24,8 +32,14 @@ bool DevBroker::start()
 {
     m_port = 0;
     m_process.setProgram(QStringLiteral(KESTRO_DEVBROKER_PATH));
-    m_process.setArguments({QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                            QStringLiteral("--state"), m_stateDir});
+    QStringList arguments{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                          QStringLiteral("--state"), m_stateDir};
+    if (!m_options.certificates.isEmpty())
+        arguments << QStringLiteral("--tls-cert")
+                  << testCertificate(m_options.certificates + QStringLiteral("/broker.pem"))
+                  << QStringLiteral("--tls-key")
+                  << testCertificate(m_options.certificates + QStringLiteral("/broker.key"));
+    m_process.setArguments(arguments + m_options.arguments);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {
@@ -86,6 +100,13 @@ QStringList DevBroker::statements() const
             list.append(line.object().value(QStringLiteral("statement")).toString());
     }
     return list;
+}
+
+QString DevBroker::errorOutput()
+{
+    m_process.waitForReadyRead(100);
+    m_stderr += m_process.readAllStandardError();
+    return QString::fromUtf8(m_stderr);
 }
 
 void DevBroker::applyToState() const

@@ -7,12 +7,26 @@
 
 namespace kestro::test {
 
+// How a DevBroker serves: over TLS with one of the test certificate sets made by the build
+// (tests/support/make-test-certs.sh: "trusted", "untrusted", "wronghost", "expired"), or plain
+// TCP when certificates is empty; arguments are further options of the broker.
+struct DevBrokerOptions {
+    QString certificates = QStringLiteral("trusted");
+    QStringList arguments;
+};
+
+// A file of the test certificates, e.g. "trusted/ca.pem".
+QString testCertificate(const QString& name);
+
 // A real kestro-devbroker process on a free loopback port with a fresh state folder, stopped
 // when the fixture goes away. The broker prints "listening on HOST:PORT" once it accepts.
+// The console's broker settings follow the fixture: TLS on (trusting the test CA) when the
+// broker serves TLS, off when it serves plain TCP.
 class DevBroker {
 public:
     // Starts at once; QFAIL-style failures are reported through isRunning()/errorText().
-    explicit DevBroker(const QString& stateDir = {});
+    explicit DevBroker(const QString& stateDir = {}, DevBrokerOptions options = {});
+    explicit DevBroker(DevBrokerOptions options) : DevBroker(QString(), std::move(options)) {}
     ~DevBroker();
     DevBroker(const DevBroker&) = delete;
     DevBroker& operator=(const DevBroker&) = delete;
@@ -29,6 +43,10 @@ public:
     // Stops the process and starts it again on the same state folder (a new port).
     bool restart();
     void stop();
+    // What the broker wrote to stderr so far (its --verbose log).
+    QString errorOutput();
+    // The broker process, e.g. to kill it.
+    QProcess& process() { return m_process; }
     // Every statement the broker received so far, in order (from STATE/statements.log).
     QStringList statements() const;
     // Fills the application state's four broker values with this broker's address and logon.
@@ -39,11 +57,13 @@ private:
 
     QTemporaryDir m_tempDir;
     QString m_stateDir;
+    DevBrokerOptions m_options;
     QProcess m_process;
     quint16 m_port = 0;
     QString m_user;
     QString m_password;
     QString m_error;
+    QByteArray m_stderr;
 };
 
 } // namespace kestro::test

@@ -38,8 +38,9 @@ QJsonObject ok(QJsonObject results = {})
 
 } // namespace
 
-Session::Session(QTcpSocket* socket, BrokerState& state, bool verbose, QObject* parent)
-    : QObject(parent), m_socket(socket), m_state(state), m_runner(state), m_verbose(verbose)
+Session::Session(QTcpSocket* socket, BrokerState& state, bool tls, bool verbose, QObject* parent)
+    : QObject(parent), m_socket(socket), m_state(state), m_runner(state), m_tls(tls),
+      m_verbose(verbose)
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(4 * chunkBytes);
@@ -68,6 +69,15 @@ void Session::readRequests()
             continue;
         }
         const QByteArray data = m_socket->read(chunkBytes);
+        if (!m_started && !m_tls && data.size() >= 2 && data[0] == '\x16' && data[1] == '\x03') {
+            // A TLS record header where a JSON line belongs: the client expects TLS.
+            m_started = true;
+            closeAfterError(code::badRequest,
+                            QStringLiteral("the client began a TLS handshake, but this broker "
+                                           "serves plain TCP (--tls-cert and --tls-key turn TLS on)"));
+            continue;
+        }
+        m_started = true;
         // Grow geometrically, but never past what the longest line needs.
         const qsizetype needed = m_buffer.size() + data.size();
         if (needed > m_buffer.capacity())

@@ -21,7 +21,8 @@ class BrokerState;
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(QTcpSocket* socket, BrokerState& state, bool verbose, QObject* parent = nullptr);
+    Session(QTcpSocket* socket, BrokerState& state, bool tls, bool verbose,
+            QObject* parent = nullptr);
 
 private:
     void readRequests();
@@ -39,7 +40,9 @@ private:
     QTcpSocket* m_socket;
     BrokerState& m_state;
     StatementRunner m_runner;
+    bool m_tls;
     bool m_verbose;
+    bool m_started = false; // the first bytes of the connection have been seen
     QByteArray m_buffer;
     qsizetype m_searchFrom = 0; // m_buffer holds no LF before this offset
     bool m_loggedOn = false;

@@ -6,6 +6,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTextStream>
 #include <cstdio>
 
@@ -49,6 +53,42 @@ int fail(const QString& message)
     return 1;
 }
 
+// The server side of TLS 1.2 or newer with the certificate chain and key of the two files;
+// nullopt with error filled when either cannot be used.
+std::optional<QSslConfiguration> tlsConfiguration(const QString& certificateFile,
+                                                  const QString& keyFile, QString* error)
+{
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(
+        certificateFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    if (chain.isEmpty()) {
+        *error = QStringLiteral("--tls-cert %1: no PEM certificate can be read").arg(certificateFile);
+        return std::nullopt;
+    }
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("--tls-key %1: %2").arg(keyFile, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray pem = file.readAll();
+    QSslKey key;
+    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa, QSsl::Dsa}) {
+        key = QSslKey(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
+        if (!key.isNull())
+            break;
+    }
+    if (key.isNull()) {
+        *error = QStringLiteral("--tls-key %1: no unencrypted PEM private key (EC, RSA or DSA)")
+                     .arg(keyFile);
+        return std::nullopt;
+    }
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients log on with a password instead
+    tls.setLocalCertificateChain(chain);
+    tls.setPrivateKey(key);
+    return tls;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -73,7 +113,15 @@ int main(int argc, char* argv[])
         QStringLiteral("PATH"));
     const QCommandLineOption verboseOption(
         QStringLiteral("verbose"), QStringLiteral("Log connections and requests to stderr."));
-    parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption});
+    const QCommandLineOption tlsCertOption(
+        QStringLiteral("tls-cert"),
+        QStringLiteral("Serve TLS with this PEM certificate (chain); needs --tls-key."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
+                                          QStringLiteral("The PEM private key of --tls-cert."),
+                                          QStringLiteral("FILE"));
+    parser.addOptions(
+        {listenOption, stateOption, eventDbOption, verboseOption, tlsCertOption, tlsKeyOption});
     parser.process(app);
 
     if (!parser.isSet(listenOption) || !parser.isSet(stateOption))
@@ -87,13 +135,25 @@ int main(int argc, char* argv[])
                                 ? QDir(parser.value(eventDbOption)).absolutePath()
                                 : stateDir + QStringLiteral("/events.db");
 
+    std::optional<QSslConfiguration> tls;
+    if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
+        return fail(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(tlsCertOption)) {
+        if (!QSslSocket::supportsSsl())
+            return fail(QStringLiteral("TLS is not available (no OpenSSL backend for Qt)"));
+        QString tlsError;
+        tls = tlsConfiguration(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
+        if (!tls)
+            return fail(tlsError);
+    }
+
     QTextStream out(stdout);
     BrokerState state(stateDir);
     QString error;
     if (!state.prepare(QStringLiteral("sqlite:") + eventDb, out, &error))
         return fail(error);
 
-    Server server(state, parser.isSet(verboseOption));
+    Server server(state, tls, parser.isSet(verboseOption));
     if (!server.listen(listen->host, listen->port))
         return fail(QStringLiteral("cannot listen on %1: %2")
                         .arg(parser.value(listenOption), server.errorString()));

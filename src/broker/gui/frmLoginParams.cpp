@@ -5,6 +5,7 @@
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/Settings.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
@@ -41,6 +42,10 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     form->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);
     form->addRow(label(this, "Label2", QStringLiteral("Server Name")), txtServer);
     form->addRow(label(this, "lblPort", QStringLiteral("Port Number")), txtPort);
+    // Which transport the broker calls use, so nobody types a password believing it encrypted.
+    lblConnection = label(this, "lblConnection",
+                          settings().brokerTls ? QStringLiteral("Connection: TLS (verified)")
+                                               : QStringLiteral("Connection: plain TCP"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdDone);
@@ -48,6 +53,7 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(form);
+    layout->addWidget(lblConnection);
     layout->addLayout(buttons);
 
     connect(cmdDone, &QPushButton::clicked, this, &frmLoginParams::cmdDone_Click);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -30,6 +31,7 @@ private:
     QLineEdit* txtPwd;
     QLineEdit* txtServer;
     QLineEdit* txtPort;
+    QLabel* lblConnection;
     QPushButton* cmdDone;
     QPushButton* cmdCancel;
 };

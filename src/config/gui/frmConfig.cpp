@@ -5,6 +5,9 @@
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
+#include "config/gui/SavePreview.h"
+#include "config/gui/frmHistory.h"
+#include "config/history/BrokerFileHistory.h"
 #include "base/ApplicationState.h"
 #include "base/Failure.h"
 #include "base/FailureMessage.h"
@@ -172,6 +175,9 @@ void frmConfig::buildControls()
     frameEDI->hide();
 
     QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
+    cmdHistory = controls::button(this, "cmdHistory", QStringLiteral("History..."));
+    cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
+    buttons->insertWidget(1, cmdHistory);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -181,6 +187,7 @@ void frmConfig::buildControls()
 
     connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
+    connect(cmdHistory, &QPushButton::clicked, this, &frmConfig::cmdHistory_Click);
     connect(cmbObjectName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbObjectName_Click);
     connect(cmbMethodName, &QComboBox::currentIndexChanged, this, &frmConfig::cmbMethodName_Click);
     connect(cmbObjectName, &QComboBox::editTextChanged, this, &frmConfig::cmbObjectName_Change);
@@ -406,10 +413,16 @@ void frmConfig::cmdSave_Click()
         }
         if (!result.changed)
             return;
+        // The operator sees what changes against the broker's text as it is now, and confirms.
+        const broker::BrokerFileAnswer current =
+            broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
+        if (!current.succeeded())
+            return;
+        const QString text = config::documentText(*xmlConfig);
+        if (!confirmSave(BrokerFileKind::Configuration, current.text, text))
+            return;
         // The success message follows only a write the broker carried out.
-        if (broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Write,
-                                     config::documentText(*xmlConfig))
-                .succeeded())
+        if (config::writeKeepingHistory(BrokerFileKind::Configuration, current.text, text))
             showMessage(savedMessage);
     });
 }
@@ -417,6 +430,12 @@ void frmConfig::cmdSave_Click()
 void frmConfig::cmdExit_Click()
 {
     unloadChild(this);
+}
+
+void frmConfig::cmdHistory_Click()
+{
+    if (frmHistory::showFor(BrokerFileKind::Configuration))
+        Form_Load();
 }
 
 void frmConfig::enableSave()

@@ -34,6 +34,8 @@ public:
     void cmbMethodName_Click();
     void cmdSave_Click();
     void cmdExit_Click();
+    // Opens the history of the file; after a restore the window reads the file again.
+    void cmdHistory_Click();
 
     // The text-changed handlers: each enables Save.
     void cmbMethodName_Change();
@@ -88,6 +90,7 @@ private:
     QLineEdit* txtEdiBusComp;
     QPushButton* cmdSave;
     QPushButton* cmdExit;
+    QPushButton* cmdHistory;
 };
 
 } // namespace kestro::gui

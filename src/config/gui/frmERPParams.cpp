@@ -7,6 +7,9 @@
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
+#include "config/gui/SavePreview.h"
+#include "config/gui/frmHistory.h"
+#include "config/history/BrokerFileHistory.h"
 #include "base/Failure.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
@@ -74,6 +77,9 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     frameLayout->addWidget(m_scroll);
 
     QHBoxLayout* buttons = saveExitRow(this, cmdSave, cmdExit);
+    cmdHistory = controls::button(this, "cmdHistory", QStringLiteral("History..."));
+    cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
+    buttons->insertWidget(1, cmdHistory);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
@@ -82,6 +88,7 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
 
     connect(cmdSave, &QPushButton::clicked, this, &frmERPParams::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmERPParams::cmdExit_Click);
+    connect(cmdHistory, &QPushButton::clicked, this, &frmERPParams::cmdHistory_Click);
 }
 
 QPointer<frmERPParams> frmERPParams::load()
@@ -253,10 +260,11 @@ void frmERPParams::cmdSave_Click()
         for (qsizetype i = 0; i < lblParams.size(); ++i)
             rows.append({lblParams[i]->text(), txtParams[i]->text()});
         config::writeParameterRows(section, rows);
+        const QString text = config::documentText(*document);
+        if (!confirmSave(BrokerFileKind::Parameters, answer.text, text))
+            return;
         // The success message follows only a write the broker carried out.
-        if (broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Write,
-                                     config::documentText(*document))
-                .succeeded())
+        if (config::writeKeepingHistory(BrokerFileKind::Parameters, answer.text, text))
             showMessage(QStringLiteral("Parameters saved successfully!"));
     });
 }
@@ -264,6 +272,12 @@ void frmERPParams::cmdSave_Click()
 void frmERPParams::cmdExit_Click()
 {
     unloadChild(this);
+}
+
+void frmERPParams::cmdHistory_Click()
+{
+    if (frmHistory::showFor(BrokerFileKind::Parameters))
+        getFormControls();
 }
 
 } // namespace kestro::gui

@@ -31,6 +31,8 @@ public:
     void getFormControls();
     void cmdSave_Click();
     void cmdExit_Click();
+    // Opens the history of the file; after a restore the window reads the file again.
+    void cmdHistory_Click();
 
     // The rows built, index = row.
     const QList<QLineEdit*>& rowBoxes() const { return txtParams; }
@@ -48,6 +50,7 @@ private:
     QWidget* m_rows;
     QPushButton* cmdSave;
     QPushButton* cmdExit;
+    QPushButton* cmdHistory;
     QList<QLineEdit*> txtParams;
     QList<QLabel*> lblParams;
 };

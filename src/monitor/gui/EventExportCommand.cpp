@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/FileChooser.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/DialogFileChooser.h"
 
@@ -98,7 +99,7 @@ void exportViewerEvents(frmEventViewer& viewer)
                             .arg(written)
                             .arg(QDir::toNativeSeparators(*path)));
     } catch (const Failure& failure) {
-        showMessage(failure.description());
+        showFailure(failure);
     }
 }
 

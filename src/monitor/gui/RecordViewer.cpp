@@ -7,6 +7,7 @@
 #include "monitor/gui/QsciHeaders.h"
 #include "base/FileChooser.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
 #include "base/gui/DialogFileChooser.h"
@@ -273,7 +274,7 @@ void RecordViewer::cmdSaveAs_Click()
             throw Failure(QStringLiteral("The record could not be saved to %1: %2")
                               .arg(QDir::toNativeSeparators(*path), file.errorString()));
     } catch (const Failure& failure) {
-        showMessage(failure.description());
+        showFailure(failure);
     }
 }
 
@@ -285,7 +286,7 @@ void RecordViewer::cmdOpenDesktop_Click()
         monitor::writeLatin1File(m_detailFile,
                                  monitor::fixDeclaration(m_stored) + QStringLiteral("\r\n"));
     } catch (const Failure& failure) {
-        showMessage(failure.description());
+        showFailure(failure);
         return;
     }
     if (!monitor::documentOpener().openDocument(m_detailFile))

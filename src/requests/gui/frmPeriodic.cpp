@@ -1,15 +1,14 @@
 #include "requests/gui/frmPeriodic.h"
 
-#include "broker/BrokerClient.h"
-#include "broker/Runner.h"
 #include "requests/PeriodicCatalogue.h"
+#include "requests/PeriodicSchedule.h"
 #include "requests/gui/UpDown.h"
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
-#include "base/gui/Accessibility.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -196,94 +195,59 @@ void frmPeriodic::Form_Load()
     lblUnit->clear();
 }
 
-frmPeriodic::Opened frmPeriodic::openProcess(std::optional<broker::PeriodicProcess>& process,
-                                             bool letEventsRun)
-{
-    if (!broker::ensureBrokerParameters())
-        return Opened::Cancelled;
-    const ApplicationState& state = appState();
-    broker::BrokerConnection connection = broker::openBrokerConnection(
-        state.brokerAddress(), state.brokerUserId, state.brokerPassword);
-    if (letEventsRun) {
-        // Let the window repaint before the broker is asked; the operator's input waits until
-        // this handler is done, so a second click cannot run into the middle of this one.
-        for (int pass = 0; pass < 6; ++pass)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    broker::BrokerDirectory directory = connection.getDirectory();
-    process = directory.findObject(requests::periodicScriptPath(cmbInterfaceName->currentText()));
-    return process ? Opened::Found : Opened::NotFound;
-}
-
 void frmPeriodic::cmbInterfaceName_Click()
 {
-    const BusyScope busy; // the wait pointer while the broker is asked
-    try {
-        std::optional<broker::PeriodicProcess> process;
-        switch (openProcess(process, false)) {
-        case Opened::Cancelled:
-            return;
-        case Opened::NotFound:
-            showMessage(
-                QStringLiteral("No periodic process found on Broker server for this interface."));
-            return;
-        case Opened::Found:
-            break;
-        }
-        for (QCheckBox* box : optDay)
-            box->setChecked(false);
+    guarded(
+        [this] {
+            requests::OpenedSchedule opened =
+                requests::openPeriodicSchedule(cmbInterfaceName->currentText());
+            if (opened.lookup == requests::ScheduleLookup::NotFound)
+                showMessage(QStringLiteral(
+                    "No periodic process found on Broker server for this interface."));
+            if (opened.schedule)
+                showSchedule(opened.schedule->read());
+        },
+        QStringLiteral("Error occured - "));
+}
 
-        const QDateTime start = process->getStartTime();
-        dtpstartDate->setDate(start.date());
-        dtpStartTime->setTime(start.time());
+void frmPeriodic::showSchedule(const requests::ScheduleReading& reading)
+{
+    const requests::ScheduleValues& values = reading.values;
+    for (QCheckBox* box : optDay)
+        box->setChecked(false);
+    dtpstartDate->setDate(values.start.date());
+    dtpStartTime->setTime(values.start.time());
 
-        switch (process->getScheduleKind()) {
-        case 1:
-            cmbScheme->setCurrentText(schemeMonths);
-            cmbScheme_Click();
-            lblUnit->setText(QStringLiteral("months"));
-            txtUnit->setEnabled(true);
-            UpDownUnit->setEnabled(true);
-            txtUnit->setText(QString::number(process->getMonthStep()));
-            txtDays->setText(QString::number(process->getMonthDay()));
-            break;
-        case 2: {
-            cmbScheme->setCurrentText(schemeYears);
-            cmbScheme_Click();
-            lblUnit->clear();
-            txtUnit->setEnabled(false);
-            qint32 month = 0;
-            qint16 day = 0;
-            process->getYearDate(month, day);
-            cmbMonths->setCurrentIndex(month >= 1 && month <= 12 ? month - 1 : -1);
-            txtDays->setText(QString::number(day));
-            break;
-        }
-        case 0: {
-            frDays->setVisible(true);
-            cmbScheme->setCurrentText(schemeInterval);
-            cmbScheme_Click();
-            qint32 count = 0;
-            qint32 unit = 0;
-            process->getInterval(count, unit);
-            cmbInterval->setCurrentIndex(unit >= 0 && unit < cmbInterval->count() ? unit : -1);
-            cmbInterval_Click();
-            txtUnit->setText(QString::number(count));
-            showWeekDays(process->getWeekDays());
-            break;
-        }
-        default:
-            break;
-        }
-
-        txtProcess->setText(requests::periodicProcessName(process->path()));
-        txtProcess->setEnabled(false);
-        const bool active = process->isActive();
-        cmdStart->setEnabled(!active);
-        cmdEnd->setEnabled(active);
-    } catch (const std::exception& failure) {
-        showFailure(failure, QStringLiteral("Error occured - "));
+    if (values.kind == requests::ScheduleKind::Months) {
+        cmbScheme->setCurrentText(schemeMonths);
+        cmbScheme_Click();
+        lblUnit->setText(QStringLiteral("months"));
+        txtUnit->setEnabled(true);
+        UpDownUnit->setEnabled(true);
+        txtUnit->setText(QString::number(values.monthStep));
+        txtDays->setText(QString::number(values.day));
+    } else if (values.kind == requests::ScheduleKind::Years) {
+        cmbScheme->setCurrentText(schemeYears);
+        cmbScheme_Click();
+        lblUnit->clear();
+        txtUnit->setEnabled(false);
+        cmbMonths->setCurrentIndex(values.month >= 1 && values.month <= 12 ? values.month - 1 : -1);
+        txtDays->setText(QString::number(values.day));
+    } else if (values.kind == requests::ScheduleKind::Interval) {
+        frDays->setVisible(true);
+        cmbScheme->setCurrentText(schemeInterval);
+        cmbScheme_Click();
+        cmbInterval->setCurrentIndex(
+            values.unit >= 0 && values.unit < cmbInterval->count() ? values.unit : -1);
+        cmbInterval_Click();
+        txtUnit->setText(QString::number(values.count));
+        showWeekDays(values.weekDays);
     }
+
+    txtProcess->setText(reading.processName);
+    txtProcess->setEnabled(false);
+    cmdStart->setEnabled(!reading.active);
+    cmdEnd->setEnabled(reading.active);
 }
 
 void frmPeriodic::cmbScheme_Click()
@@ -334,70 +298,52 @@ bool frmPeriodic::processChosen() const
     return cmbInterfaceName->currentIndex() >= 0 && !txtProcess->text().trimmed().isEmpty();
 }
 
-void frmPeriodic::changeChosenProcess(const std::function<void(broker::PeriodicProcess&)>& change)
+void frmPeriodic::changeChosenProcess(
+    const std::function<void(requests::PeriodicSchedule&)>& change)
 {
     if (!processChosen())
         return;
-    const BusyScope busy; // the wait pointer while the broker is asked
-    try {
-        std::optional<broker::PeriodicProcess> process;
-        if (openProcess(process, true) != Opened::Found)
-            return;
-        change(*process);
-    } catch (const std::exception& failure) {
-        showFailure(failure);
+    guarded([&] {
+        // Let the window repaint before the broker is asked; the operator's input waits until
+        // this handler is done, so a second click cannot run into the middle of this one.
+        const auto repaint = [] {
+            for (int pass = 0; pass < 6; ++pass)
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        };
+        std::optional<requests::PeriodicSchedule> schedule =
+            requests::openPeriodicSchedule(cmbInterfaceName->currentText(), repaint).schedule;
+        if (schedule)
+            change(*schedule);
+    });
+}
+
+requests::ScheduleValues
+frmPeriodic::typedSchedule(std::optional<requests::ScheduleKind> kind) const
+{
+    requests::ScheduleValues values;
+    values.kind = kind;
+    if (kind == requests::ScheduleKind::Months) {
+        values.monthStep = requests::toInteger(txtUnit->text());
+        values.day = requests::toInteger(txtDays->text());
+    } else if (kind == requests::ScheduleKind::Years) {
+        values.month = getMonths(static_cast<qint16>(cmbMonths->currentIndex() + 1));
+        values.day = requests::toInteger(txtDays->text());
+    } else if (kind == requests::ScheduleKind::Interval) {
+        values.count = requests::toLong(txtUnit->text());
+        values.unit = cmbInterval->currentIndex();
+        values.weekDays = getWeekDayMask();
     }
+    const QTime time = dtpStartTime->time();
+    values.start =
+        QDateTime(dtpstartDate->date(), QTime(time.hour(), time.minute(), time.second()));
+    return values;
 }
 
 void frmPeriodic::cmdStart_Click()
 {
-    changeChosenProcess([this](broker::PeriodicProcess& process) {
-        const qint32 kind = process.getScheduleKind();
-
-        // Every typed number is converted before anything is written, so a typo leaves the
-        // broker's schedule and its active flag as they were.
-        qint16 monthStep = 0;
-        qint16 day = 0;
-        qint32 month = 0;
-        qint32 count = 0;
-        switch (kind) {
-        case 1:
-            monthStep = requests::toInteger(txtUnit->text());
-            day = requests::toInteger(txtDays->text());
-            break;
-        case 2:
-            month = getMonths(static_cast<qint16>(cmbMonths->currentIndex() + 1));
-            day = requests::toInteger(txtDays->text());
-            break;
-        case 0:
-            count = requests::toLong(txtUnit->text());
-            break;
-        default:
-            break;
-        }
-        const QTime time = dtpStartTime->time();
-        const QDateTime start(dtpstartDate->date(),
-                              QTime(time.hour(), time.minute(), time.second()));
-
-        process.setActive(false);
-        process.setStartTime(start);
-        switch (kind) {
-        case 1:
-            process.setMonthStep(monthStep);
-            process.setMonthDay(day);
-            break;
-        case 2:
-            process.setYearDate(month, day);
-            break;
-        case 0:
-            process.setWeekDays(getWeekDayMask());
-            process.setInterval(count, cmbInterval->currentIndex());
-            break;
-        default:
-            break;
-        }
-        process.setActive(true);
-        process.applyChanges();
+    changeChosenProcess([this](requests::PeriodicSchedule& schedule) {
+        // The broker's kind decides what is written, whatever scheme the window shows.
+        schedule.start(typedSchedule(schedule.kind()));
         cmdEnd->setEnabled(true);
         cmdStart->setEnabled(false);
     });
@@ -405,9 +351,8 @@ void frmPeriodic::cmdStart_Click()
 
 void frmPeriodic::cmdEnd_Click()
 {
-    changeChosenProcess([this](broker::PeriodicProcess& process) {
-        process.setActive(false);
-        process.applyChanges();
+    changeChosenProcess([this](requests::PeriodicSchedule& schedule) {
+        schedule.end();
         cmdEnd->setEnabled(false);
         cmdStart->setEnabled(true);
     });

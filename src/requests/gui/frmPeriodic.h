@@ -1,5 +1,6 @@
 #pragma once
 
+#include "requests/PeriodicSchedule.h"
 #include "requests/Schedule.h"
 
 #include <QWidget>
@@ -15,10 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimeEdit;
-
-namespace kestro::broker {
-class PeriodicProcess;
-}
 
 namespace kestro::gui {
 
@@ -66,13 +63,13 @@ public:
     qint32 getMonths(qint16 iMonth) const { return requests::getMonths(iMonth); }
 
 private:
-    enum class Opened { Cancelled, NotFound, Found };
-    // Opens a broker connection and looks up the selected process.
-    Opened openProcess(std::optional<broker::PeriodicProcess>& process, bool letEventsRun);
+    void showSchedule(const requests::ScheduleReading& reading);
+    // The start and the typed values of the kind, converted; a typo fails before anything is sent.
+    requests::ScheduleValues typedSchedule(std::optional<requests::ScheduleKind> kind) const;
     bool processChosen() const;
     // Runs change on the chosen process; nothing without a choice or when the broker has no such
     // process. A failure is told.
-    void changeChosenProcess(const std::function<void(broker::PeriodicProcess&)>& change);
+    void changeChosenProcess(const std::function<void(requests::PeriodicSchedule&)>& change);
     void pickerChanged();
     void fitToContents();
     void build();

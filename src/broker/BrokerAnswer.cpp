@@ -1,0 +1,47 @@
+#include "broker/BrokerAnswer.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace kestro::broker {
+
+void protocolFailure(const QString& address, const QString& cause)
+{
+    throw BrokerError(QStringLiteral("Broker server %1: %2").arg(address, cause),
+                      transportFailureCode, BrokerFailure::Protocol);
+}
+
+QJsonObject parseAnswer(const QByteArray& line, const QString& address)
+{
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        protocolFailure(address, QStringLiteral("malformed answer (%1 at offset %2)")
+                                     .arg(parseError.errorString())
+                                     .arg(parseError.offset));
+    if (!doc.isObject())
+        protocolFailure(address, QStringLiteral("malformed answer (not an object)"));
+    const QJsonObject answer = doc.object();
+    const QJsonValue ok = answer.value(QStringLiteral("ok"));
+    if (!ok.isBool())
+        protocolFailure(address, QStringLiteral("malformed answer (no \"ok\" field)"));
+    if (ok.toBool())
+        return answer;
+    const QJsonValue codeValue = answer.value(QStringLiteral("code"));
+    const QJsonValue description = answer.value(QStringLiteral("description"));
+    if (!description.isString())
+        protocolFailure(address, QStringLiteral("malformed error answer (no \"description\" text)"));
+    if (!codeValue.isDouble())
+        protocolFailure(address, QStringLiteral("malformed error answer (no \"code\" number): %1")
+                                     .arg(description.toString()));
+    const auto code = wholeNumber<qint32>(codeValue);
+    if (!code)
+        protocolFailure(address,
+                        QStringLiteral("malformed error answer (the code %1 is not a 32-bit whole "
+                                       "number): %2")
+                            .arg(QString::number(codeValue.toDouble(), 'g', 17),
+                                 description.toString()));
+    throw BrokerError(description.toString(), *code, BrokerFailure::Broker);
+}
+
+} // namespace kestro::broker

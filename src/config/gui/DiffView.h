@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QTextBrowser;
+
+namespace kestro::gui {
+
+// Shows the differences between two texts, side by side or unified (a choice of the operator,
+// "cmbDiffLayout"), changed lines marked in colour. Read-only.
+class DiffView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DiffView(QWidget* parent = nullptr);
+
+    // oldName, newName: what the two sides are ("Broker's current text", "After saving").
+    void setTexts(const QString& oldText, const QString& newText, const QString& oldName,
+                  const QString& newName);
+    void setUnified(bool unified);
+    bool isUnified() const;
+    // What is shown, as plain text (for tests and copying).
+    QString shownText() const;
+    // How many lines differ (removed plus added).
+    int changedLines() const { return m_changed; }
+
+private:
+    void render();
+
+    QString m_old;
+    QString m_new;
+    QString m_oldName;
+    QString m_newName;
+    int m_changed = 0;
+    QComboBox* cmbDiffLayout;
+    QLabel* lblSummary;
+    QTextBrowser* txtDiff;
+};
+
+} // namespace kestro::gui

@@ -1,0 +1,58 @@
+#include "config/gui/SavePreview.h"
+
+#include "config/gui/DiffView.h"
+#include "config/history/BrokerFileHistory.h"
+#include "base/Prompter.h"
+#include "base/gui/Controls.h"
+#include "base/gui/Modal.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+SavePreview::SavePreview(broker::BrokerFileKind kind, const QString& current, const QString& next,
+                         QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("SavePreview"));
+    setWindowTitle(QStringLiteral("Save changes"));
+    auto* question = controls::label(
+        this, "lblQuestion",
+        QStringLiteral("These changes will be written to the %1 on the Broker server. Save them?")
+            .arg(config::fileKindName(kind).toLower()));
+    question->setWordWrap(true);
+    m_diff = new DiffView(this);
+    m_diff->setTexts(current, next, QStringLiteral("Broker's current text"),
+                     QStringLiteral("After saving"));
+    cmdSave = controls::button(this, "cmdConfirmSave", QStringLiteral("&Save"));
+    cmdCancel = controls::button(this, "cmdCancelSave", QStringLiteral("Cancel"));
+    cmdCancel->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(question);
+    layout->addWidget(m_diff, 1);
+    layout->addLayout(buttons);
+    resize(900, 560);
+    connect(cmdSave, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool confirmSave(broker::BrokerFileKind kind, const QString& current, const QString& next)
+{
+    const QString before = config::comparableText(current);
+    const QString after = config::comparableText(next);
+    if (before == after) {
+        showMessage(nothingChangedMessage);
+        return false;
+    }
+    SavePreview preview(kind, before, after, mainWindow());
+    return showModal(preview) == QDialog::Accepted;
+}
+
+} // namespace kestro::gui

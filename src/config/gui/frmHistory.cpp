@@ -1,0 +1,163 @@
+#include "config/gui/frmHistory.h"
+
+#include "config/gui/DiffView.h"
+#include "config/history/BrokerFileHistory.h"
+#include "base/ApplicationState.h"
+#include "base/FailureMessage.h"
+#include "base/Prompter.h"
+#include "base/gui/Controls.h"
+#include "base/gui/Modal.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kestro::gui {
+
+using broker::BrokerFileAccess;
+
+frmHistory::frmHistory(broker::BrokerFileKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+{
+    setObjectName(QStringLiteral("frmHistory"));
+    setWindowTitle(QStringLiteral("History of the %1").arg(config::fileKindName(kind).toLower()));
+    lblFile = controls::label(this, "lblFile", QString());
+    lblFile->setWordWrap(true);
+
+    lstVersions = new QTreeWidget(this);
+    lstVersions->setObjectName(QStringLiteral("lstVersions"));
+    lstVersions->setAccessibleName(QStringLiteral("Versions"));
+    lstVersions->setRootIsDecorated(false);
+    lstVersions->setUniformRowHeights(true);
+    lstVersions->setHeaderLabels({QStringLiteral("Saved"), QStringLiteral("Operator"),
+                                  QStringLiteral("Interface"), QStringLiteral("File"),
+                                  QStringLiteral("Broker")});
+    lstVersions->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    auto* sideLabel = controls::label(this, "lblSide", QStringLiteral("&Compare:"));
+    cmbSide = new QComboBox(this);
+    cmbSide->setObjectName(QStringLiteral("cmbSide"));
+    cmbSide->addItems({QStringLiteral("the text written by this version"),
+                       QStringLiteral("the text the broker held before it")});
+    sideLabel->setBuddy(cmbSide);
+    auto* sideNote = controls::label(this, "lblSideNote",
+                                     QStringLiteral("with the broker's current text"));
+    m_diff = new DiffView(this);
+
+    cmdRestore = controls::button(this, "cmdRestore", QStringLiteral("&Restore"));
+    cmdRestore->setToolTip(QStringLiteral("Writes the compared text back to the Broker server"));
+    cmdClose = controls::button(this, "cmdClose", QStringLiteral("Close"));
+
+    auto* compare = new QHBoxLayout;
+    compare->addWidget(sideLabel);
+    compare->addWidget(cmbSide);
+    compare->addWidget(sideNote);
+    compare->addStretch(1);
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addLayout(compare);
+    lowerLayout->addWidget(m_diff, 1);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(lstVersions);
+    split->addWidget(lower);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdRestore);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblFile);
+    layout->addWidget(split, 1);
+    layout->addLayout(buttons);
+    resize(980, 660);
+
+    connect(lstVersions, &QTreeWidget::currentItemChanged, this, &frmHistory::showChosen);
+    connect(cmbSide, &QComboBox::currentIndexChanged, this, &frmHistory::showChosen);
+    connect(cmdRestore, &QPushButton::clicked, this, &frmHistory::cmdRestore_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
+    reload();
+}
+
+bool frmHistory::showFor(broker::BrokerFileKind kind)
+{
+    frmHistory history(kind, mainWindow());
+    showModal(history);
+    return history.restored();
+}
+
+void frmHistory::reload()
+{
+    guarded([this] {
+        const config::HistoryStore store;
+        m_versions = store.versions(config::brokerFileKey(m_kind));
+    });
+    m_current = broker::accessBrokerFile(m_kind, BrokerFileAccess::Read).text;
+    lblFile->setText(
+        QStringLiteral("%1 of interface %2 on the Broker server %3: %4 versions kept, newest first.")
+            .arg(config::fileKindName(m_kind), appState().interfaceName,
+                 appState().brokerAddress())
+            .arg(m_versions.size()));
+    const QSignalBlocker blocker(lstVersions);
+    lstVersions->clear();
+    const QLocale locale;
+    for (const config::FileVersion& v : m_versions) {
+        auto* item = new QTreeWidgetItem(
+            lstVersions, {locale.toString(v.savedAt, QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          v.userId, v.interfaceName, v.fileKind, v.brokerAddress});
+        item->setData(0, Qt::UserRole, v.id);
+    }
+    if (lstVersions->topLevelItemCount() > 0)
+        lstVersions->setCurrentItem(lstVersions->topLevelItem(0));
+    showChosen();
+}
+
+QString frmHistory::chosenText() const
+{
+    const int row = lstVersions->currentItem()
+                        ? lstVersions->indexOfTopLevelItem(lstVersions->currentItem())
+                        : -1;
+    if (row < 0 || row >= m_versions.size())
+        return {};
+    return cmbSide->currentIndex() == 0 ? m_versions[row].written : m_versions[row].before;
+}
+
+void frmHistory::showChosen()
+{
+    const bool chosen = lstVersions->currentItem() != nullptr;
+    cmdRestore->setEnabled(chosen);
+    m_diff->setTexts(config::comparableText(m_current),
+                     chosen ? config::comparableText(chosenText()) : QString(),
+                     QStringLiteral("Broker's current text"),
+                     chosen ? QStringLiteral("Version of %1").arg(lstVersions->currentItem()->text(0))
+                            : QStringLiteral("No version chosen"));
+}
+
+void frmHistory::cmdRestore_Click()
+{
+    QTreeWidgetItem* item = lstVersions->currentItem();
+    if (!item)
+        return;
+    const QString text = chosenText();
+    if (showMessage(QStringLiteral("Restore the version of %1 by %2? The %3 on the Broker server "
+                                   "will be replaced by it.")
+                        .arg(item->text(0), item->text(1), config::fileKindName(m_kind).toLower()),
+                    QStringLiteral("Velk"), MessageButtons::YesNo, MessageIcon::Question) !=
+        MessageAnswer::Yes)
+        return;
+    // What the broker holds right now is kept as the version's "before".
+    const QString before = broker::accessBrokerFile(m_kind, BrokerFileAccess::Read).text;
+    if (!config::writeKeepingHistory(m_kind, before, text))
+        return;
+    m_restored = true;
+    showMessage(QStringLiteral("The version was restored."));
+    reload();
+}
+
+} // namespace kestro::gui

@@ -1,0 +1,65 @@
+#include "config/history/BrokerFileHistory.h"
+
+#include "broker/BrokerFiles.h"
+#include "config/DocumentText.h"
+#include "config/history/HistoryStore.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "base/Failure.h"
+#include "base/Prompter.h"
+#include "base/Settings.h"
+
+#include <QDomDocument>
+
+namespace kestro::config {
+
+QString fileKindName(BrokerFileKind kind)
+{
+    return kind == BrokerFileKind::Parameters ? QStringLiteral("ERP parameter file")
+                                 : QStringLiteral("Configuration file");
+}
+
+QString brokerFileKey(BrokerFileKind kind)
+{
+    QString script = broker::configWritePrefix(appState().interfaceKey(), kind)
+                         .value_or(appState().interfaceKey());
+    if (script.endsWith(QStringLiteral("(\"")))
+        script.chop(2);
+    return appState().brokerAddress() + QLatin1Char('|') + script;
+}
+
+QString comparableText(const QString& text)
+{
+    QDomDocument document;
+    if (!document.setContent(text))
+        return text;
+    return documentText(document);
+}
+
+bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QString& text)
+{
+    std::optional<HistoryStore> store;
+    qint64 id = 0;
+    try {
+        store.emplace();
+        const ApplicationState& state = appState();
+        id = store->add({0, brokerFileKey(kind), Clock::now(), state.userId, state.interfaceName,
+                         fileKindName(kind), state.brokerAddress(), before, text},
+                        settings().historyVersions);
+    } catch (const Failure& failure) {
+        showMessage(failure.description() + QStringLiteral(" Nothing was saved."));
+        return false;
+    }
+    // The version is kept first: a write without its version would not show in the history.
+    const bool stored = broker::accessBrokerFile(kind, broker::BrokerFileAccess::Write, text).succeeded();
+    if (!stored) {
+        try {
+            store->remove(id);
+        } catch (const Failure&) {
+            // The version stays; it names a write that did not happen, which the broker's text shows.
+        }
+    }
+    return stored;
+}
+
+} // namespace kestro::config

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "broker/BrokerClient.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace kestro::requests {
+
+// How the broker repeats a periodic process, as its getScheduleKind numbers them.
+enum class ScheduleKind { Interval = 0, Months = 1, Years = 2 };
+
+// The values of a schedule. Only the start and the values of its kind count.
+struct ScheduleValues {
+    QDateTime start;
+    std::optional<ScheduleKind> kind; // nullopt: a kind the console neither shows nor sets
+    qint32 count = 0;                 // Interval: every count units
+    qint32 unit = 0;                  // Interval: 0 seconds, 1 minutes, 2 hours, 3 days, 4 weeks
+    qint32 weekDays = 0;              // Interval: the days' mask (see weekDayMask)
+    qint16 monthStep = 0;             // Months: every monthStep months
+    qint32 month = 0;                 // Years: 1 to 12 (0 names none)
+    qint16 day = 0;                   // Months and Years: the day of the month
+
+    bool operator==(const ScheduleValues&) const = default;
+};
+
+// A process's schedule as read from the broker.
+struct ScheduleReading {
+    QString processName; // the broker's name for it, the last segment of its path
+    ScheduleValues values;
+    bool active = false;
+};
+
+// The periodic process of one process choice of the logged-in interface, found on its broker.
+// Each call is one exchange with the broker; a broker failure throws its BrokerError.
+class PeriodicSchedule {
+public:
+    explicit PeriodicSchedule(broker::PeriodicProcess process) : m_process(std::move(process)) {}
+
+    QString processName() const;
+    std::optional<ScheduleKind> kind();
+    ScheduleReading read();
+    // Deactivates the process, writes the start and the values of values.kind (the process's
+    // own kind, as kind() answers), activates it again and applies the changes.
+    void start(const ScheduleValues& values);
+    // Deactivates the process and applies the change.
+    void end();
+
+private:
+    broker::PeriodicProcess m_process;
+};
+
+enum class ScheduleLookup {
+    Cancelled, // the connection parameters window was declined: nothing was sent
+    NotFound,  // the broker holds no process for the choice
+    Found,
+};
+
+struct OpenedSchedule {
+    ScheduleLookup lookup = ScheduleLookup::Cancelled;
+    std::optional<PeriodicSchedule> schedule; // when Found
+};
+
+// Asks for the connection parameters while they are incomplete, logs on to the broker of the
+// application state, calls connected (where a window lets itself repaint), and looks up the
+// process of the choice (see periodicScriptPath).
+OpenedSchedule openPeriodicSchedule(const QString& choice,
+                                    const std::function<void()>& connected = {});
+
+} // namespace kestro::requests
