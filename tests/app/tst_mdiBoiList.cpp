@@ -378,11 +378,12 @@ private Q_SLOTS:
         // A peer that takes the connection and never answers, asked with a short time-out.
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const int timeout = settings().brokerTimeoutMs;
-        const auto restoreTimeout = qScopeGuard([timeout] { settings().brokerTimeoutMs = timeout; });
+        const InstallationSettings saved = settings();
+        const auto restoreSettings = qScopeGuard([saved] { settings() = saved; });
         if (situation == "silent") {
             appState().brokerPort = QString::number(silent.serverPort());
             settings().brokerTimeoutMs = 1000;
+            settings().brokerTls = false; // the dev broker's plain TCP, where the answer is awaited
         }
         for (QString& text : messages)
             text.replace("{address}", appState().brokerAddress());

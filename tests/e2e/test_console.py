@@ -139,7 +139,8 @@ class Setup:
         db = os.path.join(self.work, "CRVDB.db")
         ini = os.path.join(self.console_dir, "kestro.ini")
         with open(ini, "w") as settings:
-            settings.write("UserDatabase=%s\nBrokerTimeoutSeconds=10\n" % db)
+            # The dev broker serves plain TCP here.
+            settings.write("UserDatabase=%s\nBrokerTimeoutSeconds=10\nBrokerTls=off\n" % db)
         userdb = self.tool("userdb")
         self.run(userdb, "create", db)
         self.run(userdb, "add-interface", db, self.interface, self.location)
@@ -382,17 +383,14 @@ def inner(build):
         screen.type_into(email, address)
         screen.press(screen.button("Save"))
         box, text = screen.message()
-        # A preview of the change may come first; it is confirmed.
-        while "Saved successfully!" not in text:
-            for caption in ("Yes", "Save", "OK"):
-                try:
-                    screen.answer(box, caption)
-                    break
-                except SystemExit:
-                    raise
-                except Exception:
-                    continue
+        # The preview of the change comes first: it is confirmed with its Save button.
+        if "Saved successfully!" not in text:
+            if "Save them?" not in text:
+                fail("Save said: " + text)
+            screen.answer(box, "Save")
             box, text = screen.message()
+        if "Saved successfully!" not in text:
+            fail("Save said: " + text)
         screen.answer(box)
         stored = open(os.path.join(work, "broker", "files", "finance-config.xml")).read()
         if address not in stored:
