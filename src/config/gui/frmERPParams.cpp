@@ -1,6 +1,8 @@
 #include "config/gui/frmERPParams.h"
 
 #include "broker/BrokerFiles.h"
+#include "broker/CoveredInterfaces.h"
+#include "base/ApplicationState.h"
 #include "config/ConfigDocument.h"
 #include "config/DocumentText.h"
 #include "config/ErpLayout.h"
@@ -100,6 +102,11 @@ QPointer<frmERPParams> frmERPParams::load()
     return window;
 }
 
+QString frmERPParams::fileInterface() const
+{
+    return broker::parameterFileInterface(appState().interfaceKey(), strLInterface);
+}
+
 void frmERPParams::Form_Load()
 {
     removeRows();
@@ -116,6 +123,7 @@ void frmERPParams::removeRows()
 
 void frmERPParams::getFormControls()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     guarded([this] {
         removeRows();
         const broker::BrokerFileAnswer answer =
@@ -222,6 +230,7 @@ void frmERPParams::placeRows()
 
 void frmERPParams::cmdSave_Click()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     guarded([this] {
         const broker::BrokerFileAnswer answer =
             broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
@@ -276,6 +285,7 @@ void frmERPParams::cmdExit_Click()
 
 void frmERPParams::cmdHistory_Click()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     if (frmHistory::showFor(BrokerFileKind::Parameters))
         getFormControls();
 }
