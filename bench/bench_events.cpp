@@ -1,31 +1,47 @@
-// Times the event viewer on a large SQLite event database: open the Fidaware upload view and
-// show page 1, then the last page, then a search for one day (and, for information, the middle
-// page, the one farthest from both ends). Prints, per step, the best time of
-// a few runs and the statements the step ran (with their values written in), so that
-// bench/events.sh can time the sqlite3 shell on the same statements. Ends with the peak memory.
+// Times what the operator waits for in the event viewer, on a large event database: opening the
+// Fidaware upload view (page 1), Next from page 1 and from the middle, Previous from the middle,
+// Last, a search for one day and Next inside it, and the background count.
 //
-//   bench_events DATABASE DAY [RUNS]
+// Each step is timed three ways, in paired runs that alternate which goes first:
+//   drawn  - from the click in a real window until the rows are painted and flushed to the
+//            screen (run it under Xvfb with QT_QPA_PLATFORM=xcb);
+//   db     - the database step alone: the same move of an EventResult on a connection of its own;
+//   anchor - the statements that move ran, in the database's own shell, timed inside the shell
+//            (sqlite3 with .timer on, psql with \timing), so its start-up is not counted.
+// Prints per step the median with min-max of each, the goals beside them, and the peak memory.
+//
+//   bench_events --connection CONN --day yyyy-MM-dd [--runs N]
+//                (--sqlite3 PATH | --psql "HOST PORT USER DATABASE")   (PGPASSWORD for psql)
 
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
+#include "monitor/EventResult.h"
 #include "monitor/EventSearch.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "base/ApplicationState.h"
 #include "base/Prompter.h"
+#include "base/Settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QDateTime>
+#include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTreeWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
 
 using namespace kestro;
+using monitor::EventResult;
+using monitor::Statement;
 
 namespace {
 
-// Messages are counted, not shown.
 class CountingPrompter final : public Prompter {
 public:
     MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
@@ -42,8 +58,8 @@ public:
     int count = 0;
 };
 
-// A statement as the sqlite3 shell takes it: the values written in as literals.
-QString literal(const monitor::Statement& statement)
+// A statement as a shell takes it: the values written in as literals.
+QString literal(const Statement& statement, monitor::Dialect dialect)
 {
     QString text;
     int next = 0;
@@ -55,35 +71,147 @@ QString literal(const monitor::Statement& statement)
         const QVariant value = statement.values.at(next++);
         if (value.metaType().id() == QMetaType::QDateTime)
             text += QLatin1Char('\'') +
-                    monitor::EventConnection::dateTimeText(value.toDateTime(),
-                                                           monitor::Dialect::SQLite) +
+                    monitor::EventConnection::dateTimeText(value.toDateTime(), dialect) +
                     QLatin1Char('\'');
-        else if (value.metaType().id() == QMetaType::Int)
-            text += QString::number(value.toInt());
+        else if (value.metaType().id() == QMetaType::Int ||
+                 value.metaType().id() == QMetaType::LongLong)
+            text += value.toString();
         else
-            text +=
-                QLatin1Char('\'') + value.toString().replace(u"'"_qs, u"''"_qs) + QLatin1Char('\'');
+            text += QLatin1Char('\'') + value.toString().replace(u"'"_qs, u"''"_qs) +
+                    QLatin1Char('\'');
     }
     return text;
 }
 
-double best(int runs, const std::function<void()>& step)
-{
-    double fastest = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        fastest = qMin(fastest, double(timer.nsecsElapsed()) / 1e6);
+// The database's own shell, kept running; each statement is timed inside it.
+class Anchor {
+public:
+    Anchor(const QString& program, const QStringList& arguments, bool psql) : m_psql(psql)
+    {
+        m_shell.setProcessChannelMode(QProcess::MergedChannels);
+        m_shell.start(program, arguments);
+        if (!m_shell.waitForStarted(10'000))
+            qFatal("cannot start %s", qPrintable(program));
+        send(psql ? "\\o /dev/null\n\\timing on\n" : ".output /dev/null\n.timer on\n");
     }
-    return fastest;
+    ~Anchor()
+    {
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished(10'000);
+    }
+    // Milliseconds the statements took, summed as the shell reports them.
+    double time(const QList<Statement>& statements, monitor::Dialect dialect)
+    {
+        double total = 0;
+        for (const Statement& statement : statements) {
+            send(literal(statement, dialect).toUtf8() + ";\n");
+            total += readTime();
+        }
+        return total;
+    }
+
+private:
+    void send(const QByteArray& text)
+    {
+        m_shell.write(text);
+        m_shell.waitForBytesWritten(10'000);
+    }
+    double readTime()
+    {
+        static const QRegularExpression sqliteTime(QStringLiteral("Run Time: real ([0-9.]+)"));
+        static const QRegularExpression psqlTime(QStringLiteral("Time: ([0-9.]+) ms"));
+        for (;;) {
+            while (!m_shell.canReadLine())
+                if (!m_shell.waitForReadyRead(120'000))
+                    qFatal("the anchor shell stopped answering");
+            const QString line = QString::fromUtf8(m_shell.readLine());
+            const auto match = (m_psql ? psqlTime : sqliteTime).match(line);
+            if (match.hasMatch())
+                return match.captured(1).toDouble() * (m_psql ? 1.0 : 1000.0);
+            if (line.contains(QStringLiteral("rror")))
+                qFatal("anchor: %s", qPrintable(line));
+        }
+    }
+
+    QProcess m_shell;
+    bool m_psql;
+};
+
+// Clicks a button as the mouse does and waits until the list has painted and the window is
+// flushed to the screen; answers the milliseconds in between.
+class DrawTimer : public QObject {
+public:
+    explicit DrawTimer(QWidget* viewport) : m_viewport(viewport)
+    {
+        viewport->installEventFilter(this);
+    }
+    double click(QAbstractButton* button)
+    {
+        return measure([button] {
+            const QPointF at = QRectF(button->rect()).center();
+            QMouseEvent press(QEvent::MouseButtonPress, at, button->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, button->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(button, &press);
+            QApplication::sendEvent(button, &release);
+        });
+    }
+    double measure(const std::function<void()>& action)
+    {
+        m_armed = true;
+        m_done = false;
+        m_clock.start();
+        action();
+        while (!m_done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return m_drawnMs;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_armed && watched == m_viewport && event->type() == QEvent::Paint) {
+            m_armed = false;
+            // Runs once this paint and the flush of the window that follows it are done.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_drawnMs = double(m_clock.nsecsElapsed()) / 1e6;
+                    m_done = true;
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_viewport;
+    QElapsedTimer m_clock;
+    bool m_armed = false;
+    bool m_done = false;
+    double m_drawnMs = 0;
+};
+
+struct Figures {
+    QList<double> drawn, db, anchor;
+};
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void report(const char* name, double ms, const QList<monitor::Statement>& statements, int rows)
+QString spread(const QList<double>& values)
 {
-    std::printf("STEP %s %.1f rows=%d\n", name, ms, rows);
-    for (const monitor::Statement& statement : statements)
-        std::printf("SQL %s %s;\n", name, qPrintable(literal(statement)));
+    if (values.isEmpty())
+        return QStringLiteral("-");
+    return QStringLiteral("%1 (%2-%3)")
+        .arg(median(values), 0, 'f', 2)
+        .arg(*std::min_element(values.begin(), values.end()), 0, 'f', 2)
+        .arg(*std::max_element(values.begin(), values.end()), 0, 'f', 2);
 }
 
 } // namespace
@@ -91,66 +219,211 @@ void report(const char* name, double ms, const QList<monitor::Statement>& statem
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_events DATABASE DAY [RUNS]\n");
-        return 2;
+    QCommandLineParser parser;
+    const QCommandLineOption connectionOption(QStringLiteral("connection"),
+                                              QStringLiteral("Event database."), "CONN");
+    const QCommandLineOption dayOption(QStringLiteral("day"), QStringLiteral("Day searched."),
+                                       "DAY");
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Paired runs."),
+                                        "N", QStringLiteral("7"));
+    const QCommandLineOption sqliteOption(QStringLiteral("sqlite3"),
+                                          QStringLiteral("Anchor: sqlite3 on this file."), "PATH");
+    const QCommandLineOption psqlOption(QStringLiteral("psql"),
+                                        QStringLiteral("Anchor: psql to HOST PORT USER DB."),
+                                        "ARGS");
+    parser.addOptions({connectionOption, dayOption, runsOption, sqliteOption, psqlOption});
+    parser.process(app);
+    const QString connectionString = parser.value(connectionOption);
+    const QDate day = QDate::fromString(parser.value(dayOption), Qt::ISODate);
+    const int runs = parser.value(runsOption).toInt();
+    if (connectionString.isEmpty() || !day.isValid() || runs < 1 ||
+        parser.isSet(sqliteOption) == parser.isSet(psqlOption))
+        parser.showHelp(2);
+
+    std::unique_ptr<Anchor> anchor;
+    if (parser.isSet(sqliteOption)) {
+        anchor = std::make_unique<Anchor>(QStringLiteral("sqlite3"),
+                                          QStringList{parser.value(sqliteOption)}, false);
+    } else {
+        const QStringList a = parser.value(psqlOption).split(QLatin1Char(' '));
+        if (a.size() != 4)
+            parser.showHelp(2);
+        anchor = std::make_unique<Anchor>(
+            QStringLiteral("psql"),
+            QStringList{"-X", "-q", "-h", a[0], "-p", a[1], "-U", a[2], "-d", a[3]}, true);
     }
-    const QString connection = QStringLiteral("sqlite:") + QString::fromLocal8Bit(argv[1]);
-    const QDate day = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate);
-    const int runs = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 3;
-    if (!day.isValid() || runs < 1) {
-        std::fprintf(stderr, "bench_events: bad day or run count\n");
-        return 2;
-    }
+
     CountingPrompter prompts;
     setPrompter(&prompts);
+    settings().eventPollSeconds = 0; // no poll in the middle of a figure
     appState().interfaceName = QStringLiteral("fidaware");
-    gui::frmEventViewer::setConnectionLookup([connection] { return connection; });
+    gui::frmEventViewer::setConnectionLookup([connectionString] { return connectionString; });
     gui::frmEventViewer viewer;
+    viewer.resize(1200, 800);
+    viewer.show();
+    while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    DrawTimer draw(viewer.eventList()->viewport());
+    auto button = [&viewer](const char* name) {
+        return viewer.findChild<QAbstractButton*>(QLatin1StringView(name));
+    };
+
+    monitor::EventConnection bench;
+    bench.open(connectionString);
+    const monitor::Dialect dialect = bench.dialect();
     const QString view = QStringLiteral("Fidaware Upload");
-
-    // 1. The view opens on its default statement and shows page 1.
-    const double open = best(runs, [&] {
-        viewer.iCurPage = 1;
-        viewer.strInterface = view;
-        viewer.strQuery = {monitor::buildDefaultQuery(view), {}};
-        viewer.loadEvents(QString());
-    });
-    std::printf("records %d pages %d\n", viewer.result().recordCount(),
-                viewer.result().pageCount());
-    report("open", open, {viewer.result().countStatement(), viewer.result().pageStatement(1)},
-           viewer.eventList()->topLevelItemCount());
-
-    // 2. The last page.
-    const double last = best(runs, [&] { viewer.cmdLast_Click(); });
-    report("last", last, {viewer.result().pageStatement(viewer.iCurPage)},
-           viewer.eventList()->topLevelItemCount());
-
-    // The middle page, the farthest from either end (for information).
-    const int middle = (viewer.result().pageCount() + 1) / 2;
-    const double mid = best(runs, [&] {
-        viewer.iCurPage = middle;
-        viewer.fillEventPage();
-    });
-    report("middle", mid, {viewer.result().pageStatement(middle)},
-           viewer.eventList()->topLevelItemCount());
-
-    // 3. A search for one day, as the search dialog builds it, shown from page 1.
-    const monitor::Statement search =
+    const Statement all{monitor::buildDefaultQuery(view), {}};
+    const Statement search =
         monitor::buildSearchStatement({QStringLiteral("fidaware upload"), QStringLiteral("All"),
                                        QString(), QString(), std::nullopt, day});
-    const double searched = best(runs, [&] {
-        viewer.iCurPage = 1;
-        viewer.strQuery = search;
+    const QString order = monitor::defaultOrder(view);
+    EventResult result;
+
+    // Untimed: the records and pages of each statement.
+    result.open(bench, all, order, monitor::RecordKind::Upload);
+    const int pages = result.pageCount();
+    const int records = result.recordCount();
+    result.open(bench, search, order, monitor::RecordKind::Upload);
+    const int searchPages = result.pageCount();
+    const int searchRecords = result.recordCount();
+    std::printf("view: %d records, %d pages; search of %s: %d records, %d pages\n", records, pages,
+                qPrintable(day.toString(Qt::ISODate)), searchRecords, searchPages);
+    const int middle = qMax(1, (pages + 1) / 2);
+    const int searchMiddle = qMax(1, (searchPages + 1) / 2);
+
+    struct Step {
+        const char* name;
+        std::function<void()> prepareWindow; // untimed, before the click
+        std::function<double()> drawn;        // the click, timed until drawn
+        std::function<void()> prepareDb;      // untimed
+        std::function<void()> dbMove;         // timed
+    };
+    auto loadWindow = [&](const Statement& statement, int page) {
+        viewer.strInterface = view;
+        viewer.strQuery = statement;
+        viewer.iCurPage = page;
         viewer.loadEvents(QString());
-    });
-    report("search", searched, {viewer.result().countStatement(), viewer.result().pageStatement(1)},
-           viewer.eventList()->topLevelItemCount());
-    std::printf("search records %d\n", viewer.result().recordCount());
+        // The count of the load, so that Last is there.
+        while (!viewer.result().isCounted())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+    auto openDb = [&](const Statement& statement, int page) {
+        result.open(bench, statement, order, monitor::RecordKind::Upload,
+                    EventResult::Count::Later);
+        if (page > 1) {
+            result.countNow();
+            result.goTo(page);
+        }
+    };
+    const QList<Step> steps = {
+        {"open",
+         [&] { loadWindow(all, 1); },
+         [&] {
+             return draw.measure([&] {
+                 viewer.iCurPage = 1;
+                 viewer.loadEvents(QString());
+             });
+         },
+         [] {},
+         [&] {
+             openDb(all, 1);
+             result.first();
+         }},
+        {"next@1", [&] { loadWindow(all, 1); }, [&] { return draw.click(button("cmdNext")); },
+         [&] { openDb(all, 1), result.first(); }, [&] { result.next(); }},
+        {"next@mid", [&] { loadWindow(all, middle); },
+         [&] { return draw.click(button("cmdNext")); }, [&] { openDb(all, middle); },
+         [&] { result.next(); }},
+        {"prev@mid", [&] { loadWindow(all, middle); },
+         [&] { return draw.click(button("cmdPrev")); }, [&] { openDb(all, middle); },
+         [&] { result.previous(); }},
+        {"last", [&] { loadWindow(all, 1); }, [&] { return draw.click(button("cmdLast")); },
+         [&] { openDb(all, 1), result.countNow(), result.first(); }, [&] { result.last(); }},
+        {"search",
+         [&] { loadWindow(search, 1); },
+         [&] {
+             return draw.measure([&] {
+                 viewer.iCurPage = 1;
+                 viewer.loadEvents(QString());
+             });
+         },
+         [] {},
+         [&] {
+             openDb(search, 1);
+             result.first();
+         }},
+        {"search-next@mid", [&] { loadWindow(search, searchMiddle); },
+         [&] { return draw.click(button("cmdNext")); }, [&] { openDb(search, searchMiddle); },
+         [&] { result.next(); }},
+    };
+
+    std::printf("%-16s %-26s %-26s %-26s %-7s %s\n", "step (ms)", "drawn", "db step",
+                "anchor", "db/anc", "goals: db <= 2x anchor; draw (drawn - db) <= db");
+    for (const Step& step : steps) {
+        Figures f;
+        QList<Statement> ran;
+        for (int i = 0; i < runs; ++i) {
+            auto timeDb = [&] {
+                step.prepareDb();
+                QElapsedTimer clock;
+                clock.start();
+                step.dbMove();
+                f.db << double(clock.nsecsElapsed()) / 1e6;
+                ran = result.lastStatements();
+                if (QString::fromLatin1(step.name).endsWith(u"open") ||
+                    QString::fromLatin1(step.name) == u"search")
+                    ran.prepend(monitor::KeysetPaging::boundStatement(monitor::RecordKind::Upload));
+            };
+            auto timeAnchor = [&] { f.anchor << anchor->time(ran, dialect); };
+            auto timeDrawn = [&] {
+                step.prepareWindow();
+                f.drawn << step.drawn();
+            };
+            // Alternate which side goes first; the anchor runs what the db step just ran.
+            if (i % 2 == 0) {
+                timeDrawn();
+                timeDb();
+                timeAnchor();
+            } else {
+                timeDb();
+                timeAnchor();
+                timeDrawn();
+            }
+        }
+        QList<double> ratios, drawing;
+        for (int i = 0; i < runs; ++i) {
+            ratios << f.db[i] / qMax(f.anchor[i], 0.001);
+            drawing << qMax(0.0, f.drawn[i] - f.db[i]);
+        }
+        const double ratio = median(ratios);
+        std::printf("%-16s %-26s %-26s %-26s %-7.2f %s; draw %s %s\n", step.name,
+                    qPrintable(spread(f.drawn)), qPrintable(spread(f.db)),
+                    qPrintable(spread(f.anchor)), ratio, ratio <= 2.0 ? "ok" : "MISSED",
+                    qPrintable(spread(drawing)), median(drawing) <= median(f.db) ? "ok" : "MISSED");
+        std::printf("RESULT %s drawn=%.3f db=%.3f anchor=%.3f draw=%.3f\n", step.name,
+                    median(f.drawn), median(f.db), median(f.anchor), median(drawing));
+        for (const Statement& s : ran)
+            std::printf("  SQL %s\n", qPrintable(literal(s, dialect).left(400)));
+    }
+
+    // The background count, for information: the database step against the anchor.
+    Figures count;
+    for (int i = 0; i < qMax(1, runs / 2); ++i) {
+        result.open(bench, all, order, monitor::RecordKind::Upload, EventResult::Count::Later);
+        QElapsedTimer clock;
+        clock.start();
+        result.countNow();
+        count.db << double(clock.nsecsElapsed()) / 1e6;
+        count.anchor << anchor->time({result.countStatement()}, dialect);
+    }
+    std::printf("%-16s %-26s %-26s %-26s (in the background; page 1 does not wait for it)\n",
+                "count", "-", qPrintable(spread(count.db)), qPrintable(spread(count.anchor)));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("PEAK_RSS_KB %ld\n", usage.ru_maxrss);
+    const long peakMb = usage.ru_maxrss / 1024;
+    std::printf("peak memory %ld MB (goal < 150 MB: %s)\n", peakMb, peakMb < 150 ? "ok" : "MISSED");
+    std::printf("PEAK_MB %ld\n", peakMb);
     setPrompter(nullptr);
     return prompts.count == 0 ? 0 : 1;
 }

@@ -5,7 +5,9 @@
 #                         this build's location and 127.0.0.1 / BROKER_PORT as broker defaults
 #   DEMO_DIR/broker/      dev broker state folder, seeded here (its logon is made at seeding),
 #                         with events.db, the event database its configuration names
-#   DEMO_DIR/kestro.ini   installation settings naming the user database
+#   DEMO_DIR/tls/         a local CA (ca.pem) and the dev broker's certificate for 127.0.0.1 and
+#                         localhost (broker.pem, broker.key), made with openssl
+#   DEMO_DIR/kestro.ini   installation settings naming the user database and the CA (BrokerCaFile)
 #   DEMO_DIR/USERS        the demo user ids and their interfaces (no passwords)
 #
 # and links DEMO_DIR/kestro.ini beside the built console (BUILD/src/kestro.ini), where the
@@ -97,8 +99,14 @@ link_ini() {
   ln -sfn "$demo/kestro.ini" "$target"
 }
 
+# The broker is served over TLS; the console trusts the demo's own CA for it.
+"$root/scripts/make-broker-certs.sh" "$demo/tls"
+ca_line="BrokerCaFile=$demo/tls/ca.pem"
+
 if [[ -f $users && -f $db ]]; then
   grant_rights "$db"
+  # A demo made before the broker spoke TLS gets the CA line too.
+  grep -q '^BrokerCaFile=' "$demo/kestro.ini" 2>/dev/null || echo "$ca_line" >>"$demo/kestro.ini"
   link_ini
   cat "$users"
   echo "The passwords were printed when the demo was set up; remove $demo to make new ones."
@@ -173,6 +181,7 @@ grant_rights "$work/CRVDB.db"
 cat >"$work/kestro.ini" <<EOF
 ; Kestro demo installation settings, made by scripts/demo-setup.sh
 UserDatabase=$db
+$ca_line
 EOF
 
 # The users file goes last: its presence says the setup is complete.

@@ -12,11 +12,13 @@ demo=$root/demo
 # The dev broker's port: KESTRO_DEMO_PORT, else 7251.
 port=${KESTRO_DEMO_PORT:-7251}
 
-# User database, broker state and settings; prints the demo logins and the broker logon.
+# User database, broker state, TLS certificates and settings; prints the demo logins and the
+# broker logon.
 KESTRO_BUILD_DIR=$build "$root/scripts/demo-setup.sh" "$demo" "$port"
 
+# Over TLS, with the certificate of the demo's own CA (kestro.ini names it as BrokerCaFile).
 "$build/tools/devbroker/kestro-devbroker" --listen "127.0.0.1:$port" --state "$demo/broker" \
-  >"$demo/broker.log" 2>&1 &
+  --tls-cert "$demo/tls/broker.pem" --tls-key "$demo/tls/broker.key" >"$demo/broker.log" 2>&1 &
 broker=$!
 cleanup() {
   kill "$broker" 2>/dev/null || true

@@ -87,6 +87,9 @@ void loadSettingsFrom(const QString& path)
     const int versions = ini.value(QStringLiteral("HistoryVersions")).toInt(&ok);
     if (ok && versions > 0)
         s.historyVersions = versions;
+    const int poll = ini.value(QStringLiteral("EventPollSeconds")).toInt(&ok);
+    if (ok && poll >= 0)
+        s.eventPollSeconds = poll;
 }
 
 } // namespace kestro

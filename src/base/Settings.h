@@ -20,6 +20,8 @@ struct InstallationSettings {
     // fails with it, so a mistake is told the first time the console needs the broker.
     QString brokerSettingsError;
     int historyVersions = 200; // HistoryVersions: versions of each broker file kept
+    // EventPollSeconds: how often the event viewer looks for new records; 0: never.
+    int eventPollSeconds = 15;
 };
 
 // The most PBKDF2 iterations a password entry may carry: one verification then takes about

@@ -31,7 +31,22 @@ std::array<QString, kEventColumnCount> listColumns(RecordKind kind)
     throw Failure(QStringLiteral("No record kind to show."));
 }
 
-RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kind)
+namespace {
+
+// The time format with seconds, whatever the short form of the workstation leaves out.
+QString timeWithSeconds(const QLocale& locale)
+{
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(QStringLiteral("ss")))
+        format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return format;
+}
+
+} // namespace
+
+RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record)
+    : m_kind(kind), m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
+      m_timeFormat(timeWithSeconds(m_locale))
 {
     const auto names = listColumns(kind);
     for (int i = 0; i < kEventColumnCount; ++i) {
@@ -88,8 +103,15 @@ QString RowRenderer::dateText(const QSqlQuery& query, int index) const
     if (query.isNull(index))
         return QStringLiteral("-");
     const QVariant value = query.value(index);
-    const QDateTime moment = toDateTime(value);
-    return moment.isValid() ? generalDateTime(moment) : value.toString().trimmed();
+    QDateTime moment;
+    if (value.metaType().id() == QMetaType::QString)
+        moment = parseStoredDateTime(value.toString());
+    if (!moment.isValid())
+        moment = toDateTime(value);
+    if (!moment.isValid())
+        return value.toString().trimmed();
+    return m_locale.toString(moment.date(), m_dateFormat) + QLatin1Char(' ') +
+           m_locale.toString(moment.time(), m_timeFormat);
 }
 
 QStringList RowRenderer::render(const QSqlQuery& query) const
@@ -103,6 +125,44 @@ QStringList RowRenderer::render(const QSqlQuery& query) const
     for (int i = 4; i < kEventColumnCount; ++i)
         row << plain(query, m_index[i]);
     return row;
+}
+
+QDateTime parseStoredDateTime(QStringView text)
+{
+    text = text.trimmed();
+    if (text.size() < 19)
+        return {};
+    int digits[14];
+    static constexpr int kPositions[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
+    for (int i = 0; i < 14; ++i) {
+        const QChar c = text[kPositions[i]];
+        if (c < u'0' || c > u'9')
+            return {};
+        digits[i] = c.unicode() - u'0';
+    }
+    if (text[4] != u'-' || text[7] != u'-' || (text[10] != u' ' && text[10] != u'T') ||
+        text[13] != u':' || text[16] != u':')
+        return {};
+    int msecs = 0;
+    if (text.size() > 19) {
+        // A fraction of a second, as PostgreSQL and SQL Server write it.
+        if (text[19] != u'.')
+            return {};
+        int scale = 100;
+        for (qsizetype i = 20; i < text.size(); ++i) {
+            if (text[i] < u'0' || text[i] > u'9')
+                return {};
+            msecs += (text[i].unicode() - u'0') * scale;
+            scale /= 10;
+        }
+    }
+    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                     digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+    const QTime time(digits[8] * 10 + digits[9], digits[10] * 10 + digits[11],
+                     digits[12] * 10 + digits[13], msecs);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 QDateTime toDateTime(const QVariant& value)
@@ -124,11 +184,8 @@ QDateTime toDateTime(const QVariant& value)
 QString generalDateTime(const QDateTime& moment)
 {
     const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::ShortFormat);
-    if (!timeFormat.contains(QStringLiteral("ss")))
-        timeFormat.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
     return locale.toString(moment.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(moment.time(), timeFormat);
+           locale.toString(moment.time(), timeWithSeconds(locale));
 }
 
 } // namespace kestro::monitor

@@ -3,6 +3,7 @@
 #include "monitor/EventCatalogue.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -36,11 +37,18 @@ private:
 
     RecordKind m_kind;
     std::array<int, kEventColumnCount> m_index{};
+    // The workstation's forms, looked up once per page rather than per cell.
+    QLocale m_locale;
+    QString m_dateFormat;
+    QString m_timeFormat;
 };
 
 // The workstation's general date-and-time form: the short date and the time with seconds.
 QString generalDateTime(const QDateTime& moment);
 // A date-time value as a date column answers it: a QDateTime, or text in the stored form.
 QDateTime toDateTime(const QVariant& value);
+// The stored text form "yyyy-MM-dd HH:mm:ss" (a "T" between, a fraction after the seconds
+// allowed), read digit by digit; an invalid moment for any other text.
+QDateTime parseStoredDateTime(QStringView text);
 
 } // namespace kestro::monitor

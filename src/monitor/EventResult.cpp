@@ -4,55 +4,52 @@
 #include "base/Failure.h"
 
 #include <QSqlError>
+#include <QSqlRecord>
+#include <algorithm>
 
 namespace kestro::monitor {
 
 namespace {
 
-// The order a page is cut from. Rows that tie on the chosen order are kept in record order, so
-// that consecutive pages neither repeat nor skip a record.
-QString pagingOrder(const QString& order, RecordKind kind)
+qint64 scalar(EventConnection& connection, const Statement& statement, bool* isNull = nullptr)
 {
-    const QString key = idColumn(kind);
-    if (order.isEmpty() || key.isEmpty())
-        return order;
-    if (order.section(QLatin1Char(' '), 0, 0).compare(key, Qt::CaseInsensitive) == 0)
-        return order;
-    const bool descending = order.trimmed().endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive);
-    return order + QStringLiteral(", ") + key + (descending ? QStringLiteral(" desc") : QString());
-}
-
-// The same order the other way round: every term's direction flipped.
-QString reversedOrder(const QString& order)
-{
-    QStringList terms;
-    for (QString term : order.split(QLatin1Char(','))) {
-        term = term.trimmed();
-        if (term.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive))
-            terms << term.chopped(5).trimmed() + QStringLiteral(" asc");
-        else if (term.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive))
-            terms << term.chopped(4).trimmed() + QStringLiteral(" desc");
-        else
-            terms << term + QStringLiteral(" desc");
-    }
-    return terms.join(QStringLiteral(", "));
+    QSqlQuery query = connection.run(statement);
+    if (!query.next())
+        throw Failure(query.lastError().text());
+    if (isNull)
+        *isNull = query.isNull(0);
+    return query.value(0).toLongLong();
 }
 
 } // namespace
 
 void EventResult::open(EventConnection& connection, const Statement& base, const QString& order,
-                       RecordKind kind)
+                       RecordKind kind, Count count)
 {
     close();
     m_base = base;
-    m_order = order;
     m_kind = kind;
     m_connection = &connection;
     try {
-        QSqlQuery count = connection.run(countStatement());
-        if (!count.next())
-            throw Failure(count.lastError().text());
-        m_recordCount = count.value(0).toInt();
+        if (kind == RecordKind::None) {
+            // Nothing to show, but the statement must still be one the database takes.
+            QSqlQuery probe = connection.run(base);
+            m_recordCount = 0;
+            return;
+        }
+        bool empty = false;
+        const Statement bound = KeysetPaging::boundStatement(kind);
+        m_ran = {bound};
+        const qint64 highest = scalar(connection, bound, &empty);
+        if (empty) {
+            // Validate the statement all the same: a bad search must fail at the load.
+            QSqlQuery probe = connection.run(base);
+            m_recordCount = 0;
+            return;
+        }
+        m_paging.emplace(connection.dialect(), base, order, kind, highest);
+        if (count == Count::Now)
+            countNow();
     } catch (...) {
         close();
         throw;
@@ -62,95 +59,229 @@ void EventResult::open(EventConnection& connection, const Statement& base, const
 void EventResult::close()
 {
     m_connection = nullptr;
-    m_recordCount = 0;
+    m_paging.reset();
+    m_recordCount = -1;
+    m_page = 0;
+    m_firstKey.reset();
+    m_lastKey.reset();
+}
+
+int EventResult::pageCount() const
+{
+    if (m_recordCount < 0)
+        return -1;
+    return (m_recordCount + kPageSize - 1) / kPageSize;
+}
+
+void EventResult::countNow()
+{
+    if (!m_connection)
+        return;
+    if (!m_paging) {
+        m_recordCount = 0;
+        return;
+    }
+    m_ran << m_paging->count();
+    m_recordCount = int(scalar(*m_connection, m_paging->count()));
 }
 
 Statement EventResult::countStatement() const
 {
+    return m_paging ? m_paging->count() : Statement{};
+}
+
+Statement EventResult::newerStatement() const
+{
+    if (m_paging)
+        return m_paging->newer();
+    if (!m_connection || m_kind == RecordKind::None)
+        return {};
+    // The table was empty at the load: every record of the view is new.
     return Statement{QStringLiteral("select count(*) from (") + m_base.text +
-                         QStringLiteral(") counted"),
+                         QStringLiteral(") kestro_new"),
                      m_base.values};
 }
 
-EventResult::PageQuery EventResult::pageQuery(int number) const
+EventResult::Read EventResult::read(EventConnection& connection, bool backward,
+                                    const std::optional<RecordKey>& after, bool inclusive,
+                                    int limit) const
 {
-    return buildPageQuery(m_connection ? m_connection->dialect() : Dialect::SQLite, m_base, m_order,
-                          m_kind, m_recordCount, number);
+    Read out;
+    if (!m_paging || limit < 1)
+        return out;
+    const QList<KeysetPaging::Segment> segments = m_paging->segments(backward);
+    qsizetype start = 0;
+    if (after)
+        start = segments.indexOf(m_paging->segmentOf(*after));
+    for (qsizetype s = std::max<qsizetype>(start, 0); s < segments.size(); ++s) {
+        const int wanted = limit - int(out.rows.size());
+        if (wanted < 1)
+            break;
+        const Statement statement =
+            m_paging->read(segments[s], backward, s == start ? after : std::nullopt, inclusive,
+                           wanted);
+        m_ran << statement;
+        QSqlQuery query = connection.run(statement);
+        const RowRenderer renderer(m_kind, query.record());
+        const int idIndex = query.record().indexOf(m_paging->idName());
+        const int keyIndex = query.record().indexOf(KeysetPaging::keyColumn());
+        int got = 0;
+        while (got < wanted && query.next()) {
+            out.rows << renderer.render(query);
+            RecordKey key;
+            key.id = query.value(idIndex).toLongLong();
+            if (keyIndex >= 0) {
+                key.valueIsNull = query.isNull(keyIndex);
+                key.value = query.value(keyIndex);
+            }
+            out.keys << key;
+            ++got;
+        }
+        if (query.lastError().isValid())
+            throw Failure(query.lastError().text());
+    }
+    return out;
 }
 
-EventResult::PageQuery EventResult::buildPageQuery(Dialect dialect, const Statement& base,
-                                                   const QString& baseOrder, RecordKind kind,
-                                                   int recordCount, int number)
+EventResult::Read EventResult::readJump(qint64 offset) const
 {
-    const qlonglong first = qlonglong(number - 1) * kPageSize;
-    const qlonglong end = qMin<qlonglong>(recordCount, first + kPageSize);
-    const int pages = (recordCount + kPageSize - 1) / kPageSize;
-    QString order = pagingOrder(baseOrder, kind);
-    PageQuery page;
-    qlonglong offset = first;
-    qlonglong limit = kPageSize;
-    if (!order.isEmpty() && number > (pages + 1) / 2 && end > first) {
-        page.reversed = true;
-        order = reversedOrder(order);
-        offset = recordCount - end;
-        limit = end - first;
-    }
-    QString cut;
-    if (dialect == Dialect::SqlServer) {
-        // OFFSET ... FETCH needs an order; without one the server's own order is kept.
-        cut = QStringLiteral(" order by ") +
-              (order.isEmpty() ? QStringLiteral("(select null)") : order) +
-              QStringLiteral(" offset %1 rows fetch next %2 rows only").arg(offset).arg(limit);
-    } else {
-        if (!order.isEmpty())
-            cut = QStringLiteral(" order by ") + order;
-        cut += QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset);
-    }
-    // A statement on the list columns picks the page's record numbers first, from the indexes,
-    // and reads the long columns of those records only.
-    const QString prefix = selectListPrefix(kind);
-    if (!order.isEmpty() && !prefix.isEmpty() && base.text.startsWith(prefix)) {
-        const QString key = idColumn(kind);
-        const QString condition = base.text.mid(prefix.size());
-        page.statement.text = prefix + key + QStringLiteral(" in (select ") + key +
-                              QStringLiteral(" from ") + tableName(kind) +
-                              QStringLiteral(" where ") + condition + cut +
-                              QStringLiteral(") order by ") + order;
-        page.statement.values = base.values;
-        return page;
-    }
-    page.statement = base;
-    page.statement.text += cut;
-    return page;
-}
-
-QList<QStringList> EventResult::page(int number) const
-{
-    QList<QStringList> rows;
-    readPage(number, [&rows](const QStringList& row) { rows << row; });
-    return rows;
-}
-
-void EventResult::readPage(int number, const std::function<void(const QStringList&)>& addRow) const
-{
-    if (!m_connection || number < 1 || number > pageCount() || m_kind == RecordKind::None)
-        return;
-    const PageQuery page = pageQuery(number);
-    QSqlQuery query = m_connection->run(page.statement);
+    Read out;
+    if (!m_paging)
+        return out;
+    const Statement statement = m_paging->jump(offset, kPageSize);
+    m_ran << statement;
+    QSqlQuery query = m_connection->run(statement);
     const RowRenderer renderer(m_kind, query.record());
-    QList<QStringList> backwards;
-    int read = 0;
-    while (read < kPageSize && query.next()) {
-        if (page.reversed)
-            backwards.prepend(renderer.render(query));
-        else
-            addRow(renderer.render(query));
-        ++read;
+    const int idIndex = query.record().indexOf(m_paging->idName());
+    const int keyIndex = query.record().indexOf(KeysetPaging::keyColumn());
+    while (out.rows.size() < kPageSize && query.next()) {
+        out.rows << renderer.render(query);
+        RecordKey key;
+        key.id = query.value(idIndex).toLongLong();
+        if (keyIndex >= 0) {
+            key.valueIsNull = query.isNull(keyIndex);
+            key.value = query.value(keyIndex);
+        }
+        out.keys << key;
     }
     if (query.lastError().isValid())
         throw Failure(query.lastError().text());
-    for (const QStringList& row : backwards)
-        addRow(row);
+    return out;
+}
+
+EventResult::Rows EventResult::arrive(Read read, int page, bool backward)
+{
+    if (backward) {
+        std::reverse(read.rows.begin(), read.rows.end());
+        std::reverse(read.keys.begin(), read.keys.end());
+    }
+    m_page = page;
+    if (!read.keys.isEmpty()) {
+        m_firstKey = read.keys.first();
+        m_lastKey = read.keys.last();
+    }
+    return read.rows;
+}
+
+EventResult::Rows EventResult::first()
+{
+    m_ran.clear();
+    if (!m_connection)
+        return {};
+    Read page1 = read(*m_connection, false, std::nullopt, false, kPageSize);
+    // A short first page is the whole result: its count is known.
+    if (!isCounted() && page1.rows.size() < kPageSize)
+        m_recordCount = int(page1.rows.size());
+    m_firstKey.reset();
+    m_lastKey.reset();
+    return arrive(std::move(page1), 1, false);
+}
+
+EventResult::Rows EventResult::current()
+{
+    if (m_page < 1 || !m_firstKey)
+        return first();
+    m_ran.clear();
+    return arrive(read(*m_connection, false, m_firstKey, true, kPageSize), m_page, false);
+}
+
+EventResult::Rows EventResult::next()
+{
+    if (m_page < 1 || !m_lastKey)
+        return first();
+    if (isCounted() && m_page >= pageCount())
+        return current();
+    m_ran.clear();
+    Read following = read(*m_connection, false, m_lastKey, false, kPageSize);
+    if (following.rows.isEmpty())
+        return current();
+    return arrive(std::move(following), m_page + 1, false);
+}
+
+EventResult::Rows EventResult::previous()
+{
+    if (m_page <= 1 || !m_firstKey)
+        return first();
+    m_ran.clear();
+    Read before = read(*m_connection, true, m_firstKey, false, kPageSize);
+    if (before.rows.isEmpty())
+        return first();
+    return arrive(std::move(before), m_page - 1, true);
+}
+
+EventResult::Rows EventResult::last()
+{
+    if (!m_connection)
+        return {};
+    if (!isCounted())
+        countNow();
+    const int pages = pageCount();
+    if (pages < 1)
+        return first();
+    m_ran.clear();
+    // The last page holds what the pages before it leave, as at the load.
+    const int size = m_recordCount - (pages - 1) * kPageSize;
+    Read tail = read(*m_connection, true, std::nullopt, false, size);
+    if (tail.rows.isEmpty())
+        return first();
+    return arrive(std::move(tail), pages, true);
+}
+
+EventResult::Rows EventResult::goTo(int number)
+{
+    if (number <= 1 || !m_connection)
+        return first();
+    if (isCounted() && number >= pageCount())
+        return last();
+    m_ran.clear();
+    Read jumped = readJump(qint64(number - 1) * kPageSize);
+    if (jumped.rows.isEmpty())
+        return last();
+    return arrive(std::move(jumped), number, false);
+}
+
+EventResult::Rows EventResult::page(int number) const
+{
+    if (!m_connection || number < 1 || (isCounted() && number > pageCount()))
+        return {};
+    if (number == 1)
+        return read(*m_connection, false, std::nullopt, false, kPageSize).rows;
+    return readJump(qint64(number - 1) * kPageSize).rows;
+}
+
+void EventResult::forEachRecord(EventConnection& connection,
+                                const std::function<bool(const QStringList&)>& addRow) const
+{
+    std::optional<RecordKey> after;
+    for (;;) {
+        const Read chunk = read(connection, false, after, false, kPageSize);
+        for (const QStringList& row : chunk.rows)
+            if (!addRow(row))
+                return;
+        if (chunk.rows.size() < kPageSize)
+            return;
+        after = chunk.keys.last();
+    }
 }
 
 } // namespace kestro::monitor

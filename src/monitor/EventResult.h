@@ -2,54 +2,87 @@
 
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
+#include "monitor/EventPaging.h"
 
 #include <QList>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace kestro::monitor {
 
-// The open result of a view, read one page at a time. Opening counts the records; a page is
-// fetched when it is shown, so a large table never travels whole. The records, counts and pages
-// are those of the complete ordered result: page n holds its records (n-1)*size+1 to n*size.
+// The open result of a view, read one page at a time. Opening fixes what the result holds: the
+// records of the statement whose id is at most the highest id at that moment. From then on its
+// pages hold every one of those records once, in order, whatever arrives or goes meanwhile, and
+// a page turn seeks from the page before (see KeysetPaging), so it costs the same at any depth.
+// The record count is that of the load; it may be taken later, on a connection of its own.
 class EventResult {
 public:
     static constexpr int kPageSize = 100;
+    using Rows = QList<QStringList>;
 
+    enum class Count { Now, Later };
     // base: the view's statement without order; order: the order text the statement is opened
     // with (empty: none); kind: the record kind the rows are rendered as (None: no rows).
+    // Count::Later leaves the count to the caller (countStatement(), setRecordCount()).
     void open(EventConnection& connection, const Statement& base, const QString& order,
-              RecordKind kind);
+              RecordKind kind, Count count = Count::Now);
     void close();
     bool isOpen() const { return m_connection != nullptr; }
 
+    // -1 while not counted.
     int recordCount() const { return m_recordCount; }
-    int pageCount() const { return (m_recordCount + kPageSize - 1) / kPageSize; }
-    // The rendered rows of page 1..pageCount(); empty beyond either end.
-    QList<QStringList> page(int number) const;
-    // The same, handing each row over as it is read: rows read before a failure stay handed over.
-    void readPage(int number, const std::function<void(const QStringList&)>& addRow) const;
-
-    // The statements the result runs, for the record count and for one page. A page in the
-    // second half of an ordered result is read from the end, in the reverse order, so that no
-    // page has to step over more than half of the records.
+    int pageCount() const;
+    bool isCounted() const { return m_recordCount >= 0; }
+    void setRecordCount(int records) { m_recordCount = records; }
+    void countNow();
     Statement countStatement() const;
-    struct PageQuery {
-        Statement statement;
-        bool reversed = false; // the rows come last first
-    };
-    PageQuery pageQuery(int number) const;
-    // The page statement of a result of recordCount records in a dialect.
-    static PageQuery buildPageQuery(Dialect dialect, const Statement& base, const QString& order,
-                                    RecordKind kind, int recordCount, int number);
-    Statement pageStatement(int number) const { return pageQuery(number).statement; }
+    // The count of the view's records that arrived after the load: cheap, on the primary key.
+    Statement newerStatement() const;
+
+    // The page shown last (0: none yet) and the moves between pages. Each answers the rendered
+    // rows of the page it arrives at. Next on the last page, or where nothing follows any more,
+    // reads the current page again; Previous on page 1 reads page 1; Last needs the count.
+    int currentPage() const { return m_page; }
+    Rows first();
+    Rows next();
+    Rows previous();
+    Rows last();
+    Rows current();
+    // Page n by number, as a reload keeps it: a jump whose cost grows with n. Beyond the end of
+    // the result it shows the last page there is.
+    Rows goTo(int number);
+
+    // Page 1..pageCount() by number, without moving (empty beyond either end).
+    Rows page(int number) const;
+    // Every record of the result in order, a page at a time, on a connection of the caller's
+    // (an export running beside the viewer); stops early when addRow answers false.
+    void forEachRecord(EventConnection& connection,
+                       const std::function<bool(const QStringList&)>& addRow) const;
+
+    // The statements the last move ran, in order.
+    QList<Statement> lastStatements() const { return m_ran; }
+    const KeysetPaging* paging() const { return m_paging ? &*m_paging : nullptr; }
 
 private:
+    struct Read {
+        Rows rows;
+        QList<RecordKey> keys;
+    };
+    Read read(EventConnection& connection, bool backward, const std::optional<RecordKey>& after,
+              bool inclusive, int limit) const;
+    Read readJump(qint64 offset) const;
+    Rows arrive(Read read, int page, bool backward);
+
     EventConnection* m_connection = nullptr;
     Statement m_base;
-    QString m_order;
     RecordKind m_kind = RecordKind::None;
-    int m_recordCount = 0;
+    std::optional<KeysetPaging> m_paging; // none: the table was empty at the load
+    int m_recordCount = -1;
+    int m_page = 0;
+    std::optional<RecordKey> m_firstKey;
+    std::optional<RecordKey> m_lastKey;
+    mutable QList<Statement> m_ran;
 };
 
 } // namespace kestro::monitor

@@ -1,8 +1,10 @@
 #include "Backends.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventRendering.h"
+#include "monitor/EventPaging.h"
 #include "monitor/EventResult.h"
 #include "monitor/EventSchema.h"
+#include "monitor/EventSearch.h"
 #include "base/Failure.h"
 #include "support/TestMain.h"
 
@@ -48,6 +50,10 @@ private Q_SLOTS:
     void defaultStatementsAndOrdersRun();
     void paging_data() { addBackends(); }
     void paging();
+    void pagesExactWhileRecordsChange_data();
+    void pagesExactWhileRecordsChange();
+    void pageTurnsUseAnIndex_data();
+    void pageTurnsUseAnIndex();
     void deleteInOneTransaction_data() { addBackends(); }
     void deleteInOneTransaction();
     void badStatementFails_data() { addBackends(); }
@@ -159,68 +165,119 @@ void tst_eventstore::pageStatements_data()
 {
     QTest::addColumn<int>("dialect");
     QTest::addColumn<QString>("order");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("page"); // of 250 records
-    QTest::addColumn<QString>("tail");
-    QTest::addColumn<bool>("reversed");
-    const int ss = int(Dialect::SqlServer), lite = int(Dialect::SQLite);
-    const int up = int(RecordKind::Upload), ev = int(RecordKind::EventLog),
-              down = int(RecordKind::Download);
-    QTest::newRow("sql server first page")
-        << ss << "Upload_Id desc" << up << 1
-        << " order by Upload_Id desc offset 0 rows fetch next 100 rows only" << false;
-    QTest::newRow("sql server last page from the end")
-        << ss << "Upload_Id desc" << up << 3
-        << " order by Upload_Id asc offset 0 rows fetch next 50 rows only" << true;
-    QTest::newRow("sql server without order")
-        << ss << "" << up << 3 << " order by (select null) offset 200 rows fetch next 100 rows only"
-        << false;
-    QTest::newRow("sql server date with key")
-        << ss << "Data_sent desc" << down << 2
-        << " order by Data_sent desc, Download_Id desc offset 100 rows fetch next 100 rows only"
-        << false;
-    QTest::newRow("sqlite middle page")
-        << lite << "Event_date" << ev << 2 << " order by Event_date, Event_id limit 100 offset 100"
-        << false;
-    QTest::newRow("sqlite last page from the end")
-        << lite << "Event_date" << ev << 3
-        << " order by Event_date desc, Event_id desc limit 50 offset 0" << true;
-    QTest::newRow("sqlite without order")
-        << lite << "" << up << 3 << " limit 100 offset 200" << false;
-}
+    QTest::addColumn<int>("segment");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<bool>("seek"); // after record 42 (dated ?)
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("values"); // bound after the base's one
 
-void tst_eventstore::pageStatementOnTheListColumns()
-{
-    // The page's record numbers come from a narrow inner statement with the base's values.
-    const QString prefix = selectListPrefix(RecordKind::Upload);
-    const Statement base{prefix + "Interface_name = 'FIDAWARE' and Data_received >= ?", {7}};
-    const EventResult::PageQuery page = EventResult::buildPageQuery(
-        Dialect::SqlServer, base, "Data_received desc", RecordKind::Upload, 250, 1);
-    QCOMPARE(page.statement.text,
-             prefix + "Upload_Id in (select Upload_Id from UPLOAD_TABLE where Interface_name = "
-                      "'FIDAWARE' and Data_received >= ? order by Data_received desc, Upload_Id "
-                      "desc offset 0 rows fetch next 100 rows only) order by Data_received desc, "
-                      "Upload_Id desc");
-    QCOMPARE(page.statement.values, QVariantList{7});
-    // Without an order the page is cut from the statement itself.
-    const EventResult::PageQuery unordered =
-        EventResult::buildPageQuery(Dialect::SQLite, base, "", RecordKind::Upload, 250, 2);
-    QCOMPARE(unordered.statement.text, base.text + " limit 100 offset 100");
+    const int lite = int(Dialect::SQLite), pg = int(Dialect::PostgreSQL),
+              ss = int(Dialect::SqlServer);
+    const int all = int(KeysetPaging::Segment::All),
+              with = int(KeysetPaging::Segment::WithValue),
+              without = int(KeysetPaging::Segment::WithoutValue);
+    const QString columns = selectListPrefix(RecordKind::Upload).section(" from ", 0, 0);
+    const QString where = " from UPLOAD_TABLE where (Interface_name = 'FIDAWARE' and "
+                          "Data_received >= ?) and Upload_Id <= 500";
+    QTest::newRow("sqlite id desc, first page")
+        << lite << "Upload_Id desc" << all << false << false
+        << columns + where + " order by Upload_Id desc limit 100" << 0;
+    QTest::newRow("sqlite id desc, next page")
+        << lite << "Upload_Id desc" << all << false << true
+        << columns + where + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
+    QTest::newRow("postgresql id asc, previous page")
+        << pg << "Upload_Id asc" << all << true << true
+        << columns + where + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
+    QTest::newRow("sql server id desc, next page")
+        << ss << "Upload_Id desc" << all << false << true
+        << "select top (100) " + columns.mid(7) + where +
+               " and Upload_Id < 42 order by Upload_Id desc"
+        << 0;
+    QTest::newRow("sqlite date, next page")
+        << lite << "Data_received" << with << false << true
+        << columns + ", Data_received as kestro_key" +
+               QString(where).replace("and Upload_Id", "and +Upload_Id") +
+               " and Data_received is not null and Data_received >= ? and (Data_received > ? or "
+               "Upload_Id > 42) order by Data_received asc, Upload_Id asc limit 100"
+        << 2;
+    QTest::newRow("postgresql date desc, previous page")
+        << pg << "Data_received desc" << with << true << true
+        << columns + ", cast(Data_received as varchar) as kestro_key" + where +
+               " and Data_received is not null and Data_received >= ? and (Data_received > ? or "
+               "Upload_Id > 42) order by Data_received asc, Upload_Id asc limit 100"
+        << 2;
+    QTest::newRow("sql server date desc, next page")
+        << ss << "Data_received desc" << with << false << true
+        << "select top (100) " + columns.mid(7) +
+               ", convert(varchar(33), Data_received, 126) as kestro_key" + where +
+               " and Data_received is not null and Data_received <= ? and (Data_received < ? or "
+               "Upload_Id < 42) order by Data_received desc, Upload_Id desc"
+        << 2;
+    QTest::newRow("sql server records without a date, from their start")
+        << ss << "Data_received desc" << without << false << false
+        << "select top (100) " + columns.mid(7) +
+               ", convert(varchar(33), Data_received, 126) as kestro_key" + where +
+               " and Data_received is null order by Upload_Id desc"
+        << 0;
 }
 
 void tst_eventstore::pageStatements()
 {
     QFETCH(int, dialect);
     QFETCH(QString, order);
-    QFETCH(int, kind);
-    QFETCH(int, page);
-    QFETCH(QString, tail);
-    QFETCH(bool, reversed);
-    const Statement base{"select x from T where a = ?", {5}};
-    const EventResult::PageQuery query =
-        EventResult::buildPageQuery(Dialect(dialect), base, order, RecordKind(kind), 250, page);
-    QCOMPARE(query.statement, (Statement{base.text + tail, {5}}));
-    QCOMPARE(query.reversed, reversed);
+    QFETCH(int, segment);
+    QFETCH(bool, backward);
+    QFETCH(bool, seek);
+    QFETCH(QString, statement);
+    QFETCH(int, values);
+    const Statement base{selectListPrefix(RecordKind::Upload) +
+                             "Interface_name = 'FIDAWARE' and Data_received >= ?",
+                         {7}};
+    const KeysetPaging paging(Dialect(dialect), base, order, RecordKind::Upload, 500);
+    std::optional<RecordKey> after;
+    if (seek)
+        after = RecordKey{42, QStringLiteral("2026-12-17 08:00:00.25"), false};
+    const Statement read =
+        paging.read(KeysetPaging::Segment(segment), backward, after, false, 100);
+    QCOMPARE(read.text, statement);
+    QCOMPARE(read.values.size(), 1 + values);
+    QCOMPARE(read.values.first(), QVariant(7));
+    for (int i = 1; i <= values; ++i)
+        QCOMPARE(read.values[i], QVariant(QStringLiteral("2026-12-17 08:00:00.25")));
+}
+
+void tst_eventstore::pageStatementOnTheListColumns()
+{
+    // Count, new records and the jump of a reload, on SQL Server; records above the bound are
+    // never part of the result.
+    const QString prefix = selectListPrefix(RecordKind::Download);
+    const Statement base{prefix + "Interface_name ='ESCON'", {}};
+    const KeysetPaging paging(Dialect::SqlServer, base, "Download_Id desc", RecordKind::Download,
+                              9000);
+    QCOMPARE(paging.count().text,
+             QStringLiteral("select count(*) from DOWNLOAD_TABLE where (Interface_name ='ESCON') "
+                            "and Download_Id <= 9000"));
+    QCOMPARE(paging.newer().text,
+             QStringLiteral("select count(*) from DOWNLOAD_TABLE where (Interface_name ='ESCON') "
+                            "and Download_Id > 9000"));
+    QCOMPARE(paging.jump(200, 100).text,
+             prefix.section(" from ", 0, 0) +
+                 " from DOWNLOAD_TABLE where (Interface_name ='ESCON') and Download_Id <= 9000 "
+                 "order by Download_Id desc offset 200 rows fetch next 100 rows only");
+    QCOMPARE(KeysetPaging::boundStatement(RecordKind::Download).text,
+             QStringLiteral("select max(Download_Id) from DOWNLOAD_TABLE"));
+    // Nulls sort where each dialect puts them: first ascending, except on PostgreSQL.
+    using S = KeysetPaging::Segment;
+    const Statement upload{selectListPrefix(RecordKind::Upload) + "Status = 'p'", {}};
+    QCOMPARE(KeysetPaging(Dialect::SQLite, upload, "Data_received", RecordKind::Upload, 1)
+                 .segments(false),
+             (QList<S>{S::WithoutValue, S::WithValue}));
+    QCOMPARE(KeysetPaging(Dialect::PostgreSQL, upload, "Data_received", RecordKind::Upload, 1)
+                 .segments(false),
+             (QList<S>{S::WithValue, S::WithoutValue}));
+    QCOMPARE(KeysetPaging(Dialect::SqlServer, upload, "Data_received desc", RecordKind::Upload, 1)
+                 .segments(true),
+             (QList<S>{S::WithoutValue, S::WithValue}));
 }
 
 void tst_eventstore::schemaStatements_data()
@@ -235,8 +292,8 @@ void tst_eventstore::schemaStatements()
 {
     QFETCH(int, dialect);
     const QStringList statements = eventSchemaStatements(Dialect(dialect));
-    QCOMPARE(statements.size(), 11); // three tables, eight indexes
-    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 8);
+    QCOMPARE(statements.size(), 14); // three tables, eleven indexes
+    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 11);
     QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());
 }
 
@@ -506,6 +563,170 @@ void tst_eventstore::paging()
     QCOMPARE(result.recordCount(), 0);
     QCOMPARE(result.pageCount(), 0);
     QVERIFY(result.page(1).isEmpty());
+}
+
+void tst_eventstore::pagesExactWhileRecordsChange_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("search");
+    QTest::addColumn<int>("where"); // position in the result where records come and go
+    for (const QString& backend : test::backendNames())
+        for (const char* order : {"Upload_Id desc", "Upload_Id asc", "Data_received desc",
+                                  "Data_received"})
+            for (const bool search : {false, true})
+                for (const int where : {0, 125, 249})
+                    QTest::addRow("%s %s%s at %d", qPrintable(backend), order,
+                                  search ? " search" : "", where)
+                        << backend << QString::fromLatin1(order) << search << where;
+}
+
+void tst_eventstore::pagesExactWhileRecordsChange()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, order);
+    QFETCH(bool, search);
+    QFETCH(int, where);
+    db->fillUploads(1, 250, "FIDAWARE", kDay);
+    // Dates out of step with the ids, a few equal and a few missing (outside a search, which
+    // asks for the day).
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id % 7 = 0",
+             {QDateTime(kDay, QTime(8, 1))});
+    if (!search)
+        db->exec("update UPLOAD_TABLE set Data_received = null where Upload_Id % 50 = 3");
+    const Statement base =
+        search ? buildSearchStatement({"fidaware upload", "All", "", "", std::nullopt, kDay})
+               : Statement{buildDefaultQuery("Fidaware Upload"), {}};
+    const QString tie = order.endsWith(u"desc") ? ", Upload_Id desc" : ", Upload_Id";
+    QSqlQuery whole = db->connection().run(
+        {base.text + " order by " + order + (order.startsWith(u"Upload_Id") ? QString() : tie),
+         base.values});
+    QStringList loaded;
+    while (whole.next())
+        loaded << whole.value(0).toString();
+    QCOMPARE(loaded.size(), 250);
+
+    EventResult result;
+    result.open(db->connection(), base, order, RecordKind::Upload);
+    QStringList seen = idsOf(result.first());
+    QCOMPARE(seen, loaded.mid(0, 100));
+    // Ten records go from around the position, ten arrive there (by date), the new ones with
+    // the next ids, as the broker writes them.
+    const int from = qBound(0, where - 5, 240);
+    QStringList gone = loaded.mid(from, 10);
+    db->exec("delete from UPLOAD_TABLE where Upload_Id in (" + gone.join(',') + ")");
+    const QString neighbour = loaded.at(where);
+    QSqlQuery at = db->connection().run(
+        {"select Data_received from UPLOAD_TABLE where Upload_Id = " + neighbour, {}});
+    const QVariant date = at.next() ? at.value(0) : QVariant();
+    for (int id = 251; id <= 260; ++id)
+        db->insert("UPLOAD_TABLE", {{"Upload_Id", id},
+                                    {"Interface_name", "FIDAWARE"},
+                                    {"Object_Name", "Receipts"},
+                                    {"Data_received", date.isNull() ? QVariant() : date},
+                                    {"Status", "p"}});
+
+    seen += idsOf(result.next());
+    seen += idsOf(result.next());
+    QCOMPARE(result.currentPage(), 3);
+    // Every record of the load once, in order; those gone before their page came are missing.
+    QStringList expected = loaded;
+    for (const QString& id : gone)
+        if (!seen.mid(0, 100).contains(id))
+            expected.removeOne(id);
+    QCOMPARE(seen, expected);
+    QCOMPARE(result.recordCount(), 250);
+    QCOMPARE(result.pageCount(), 3);
+    // Back again: the pages before, in the same order, none of the new records.
+    const QStringList back = idsOf(result.previous());
+    QCOMPARE(result.currentPage(), 2);
+    QCOMPARE(back, expected.mid(back.isEmpty() ? 0 : expected.indexOf(back.first()), back.size()));
+    QVERIFY(!back.isEmpty());
+    QCOMPARE(back.last(), seen.at(seen.indexOf(idsOf(result.next()).value(0)) - 1));
+    const QStringList tail = idsOf(result.last());
+    QCOMPARE(tail, expected.mid(expected.size() - tail.size()));
+    QCOMPARE(tail.size(), 50);
+    QStringList everything;
+    result.forEachRecord(db->connection(), [&everything](const QStringList& row) {
+        everything << row.value(0);
+        return true;
+    });
+    QStringList survivors = loaded;
+    for (const QString& id : gone)
+        survivors.removeOne(id);
+    QCOMPARE(everything, survivors);
+}
+
+void tst_eventstore::pageTurnsUseAnIndex_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("search");
+    for (const QString& backend : test::backendNames())
+        for (const char* view : {"TWIN", "Fidaware Upload", "Escon Download"})
+            for (const char* order : {"id desc", "id asc", "date desc", "date"})
+                for (const bool search : {false, true})
+                    QTest::addRow("%s %s %s%s", qPrintable(backend), view, order,
+                                  search ? " search" : "")
+                        << backend << QString::fromLatin1(view) << QString::fromLatin1(order)
+                        << search;
+}
+
+// The plans of the statements a load and a page turn run, on the shipped schema.
+void tst_eventstore::pageTurnsUseAnIndex()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, view);
+    QFETCH(QString, order);
+    QFETCH(bool, search);
+    const RecordKind kind = listKind(view);
+    const QString orderText = order.startsWith(u"id") ? idOrder(kind, order.endsWith(u"desc"))
+                                                      : dateOrder(kind, order.endsWith(u"desc"));
+    const Statement base =
+        search ? buildSearchStatement({view, "All", "", "", 1, kDay})
+               : Statement{buildDefaultQuery(view), {}};
+    const bool postgres = backend == u"postgres";
+    if (postgres) {
+        // What an index can serve, whatever a small table would make cheapest.
+        db->exec("set enable_seqscan = off");
+        db->exec("set enable_sort = off");
+        db->exec("set enable_bitmapscan = off");
+    }
+    const KeysetPaging paging(db->connection().dialect(), base, orderText, kind, 1000);
+    const RecordKey key{500, EventConnection::dateTimeText(QDateTime(kDay, QTime(9, 0)),
+                                                           db->connection().dialect()),
+                        false};
+    QList<Statement> statements{paging.newer(), KeysetPaging::boundStatement(kind)};
+    for (const bool backward : {false, true})
+        for (const KeysetPaging::Segment segment : paging.segments(backward)) {
+            statements << paging.read(segment, backward, std::nullopt, false, 100);
+            statements << paging.read(segment, backward, key, false, 100);
+        }
+    // A search asks for one day, read through the day's index: ordered by id, the day's ids
+    // are sorted (no index has both), never the table.
+    const bool daySorted = search && order.startsWith(u"id");
+    for (const Statement& statement : statements) {
+        QStringList plan;
+        QSqlQuery explain = db->connection().run(
+            {(postgres ? "explain " : "explain query plan ") + statement.text, statement.values});
+        while (explain.next())
+            plan << explain.value(postgres ? 0 : 3).toString();
+        const QString text = plan.join('\n');
+        const QString why = statement.text + " -- " + plan.join(" / ");
+        if (postgres) {
+            QVERIFY2(text.contains("Index Scan") || text.contains("Index Only Scan"),
+                     qPrintable(why));
+            QVERIFY2(!text.contains("Seq Scan"), qPrintable(why));
+            if (!daySorted || statement.text.startsWith("select count(*)"))
+                QVERIFY2(!text.contains("Sort"), qPrintable(why));
+        } else {
+            for (const QString& step : plan)
+                QVERIFY2(!step.startsWith("SCAN ") || step.contains(" USING "), qPrintable(why));
+            if (!daySorted)
+                QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
+        }
+    }
 }
 
 void tst_eventstore::deleteInOneTransaction()

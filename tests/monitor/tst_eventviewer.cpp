@@ -1,9 +1,11 @@
 #include "Backends.h"
+#include "monitor/BackgroundCount.h"
 #include "monitor/EventSchema.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
 #include "base/Clock.h"
+#include "base/Settings.h"
 #include "base/gui/ChildWindows.h"
 #include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
@@ -23,6 +25,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QElapsedTimer>
+#include <QSemaphore>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 
 using kestro::test::child;
@@ -70,6 +76,34 @@ void chooseView(frmEventViewer& viewer, const QString& view)
     Q_EMIT combo->activated(index);
 }
 
+QString labelText(const frmEventViewer& viewer, const char* name)
+{
+    return child<QLabel>(viewer, name)->text();
+}
+
+// Holds every background count at its start until released; the count itself is the real one,
+// on the worker's own connection.
+class HeldCounts {
+public:
+    HeldCounts()
+    {
+        monitor::BackgroundCount::setBeforeCountHook([this] { m_gates[m_started++ % 8].acquire(); });
+    }
+    ~HeldCounts()
+    {
+        for (QSemaphore& gate : m_gates)
+            gate.release(10);
+        monitor::BackgroundCount::waitForWorkers(30'000);
+        monitor::BackgroundCount::setBeforeCountHook({});
+    }
+    // Lets the count started n-th (from 0) go on.
+    void release(int n) { m_gates[n].release(); }
+
+private:
+    std::atomic<int> m_started{0};
+    QSemaphore m_gates[8];
+};
+
 void clickHeader(frmEventViewer& viewer, int section)
 {
     QHeaderView* header = viewer.eventList()->header();
@@ -115,6 +149,15 @@ private Q_SLOTS:
     void resaxListsAllEvents();
     void paging_data() { addBackends(); }
     void paging();
+    void pagesStayExactWhileRecordsArrive_data() { addBackends(); }
+    void pagesStayExactWhileRecordsArrive();
+    void firstPageBeforeTheCount();
+    void closingAbandonsTheCount();
+    void reloadAbandonsTheCount();
+    void newRecordsLine_data() { addBackends(); }
+    void newRecordsLine();
+    void shownCellsAreShortTipsWhole();
+    void maximizedViewerIsNotRecentred();
     void idAndDateClicksReloadAnUploadView_data() { addBackends(); }
     void idAndDateClicksReloadAnUploadView();
     void statusSortsThePageLocally();
@@ -185,7 +228,7 @@ void tst_eventviewer::paging()
     KESTRO_OPEN_EVENT_DB(db, m_backends);
     db->fillEvents(1, 250, "EPOS", kToday);
     auto viewer = openViewer("epos", db->connectionString());
-    QCOMPARE(viewer->iPageCount, 3);
+    QTRY_COMPARE(viewer->iPageCount, 3);
     QCOMPARE(viewer->iCurPage, 1);
     QCOMPARE(column(*viewer, 0), idRange(250, 151));
 
@@ -206,8 +249,9 @@ void tst_eventviewer::paging()
     click(*viewer, "cmdPrev");
     QCOMPARE(viewer->iCurPage, 1);
     QCOMPARE(column(*viewer, 0), idRange(250, 151));
+    // Last follows the count of the reload.
     for (const char* name : {"cmdFirst", "cmdPrev", "cmdNext", "cmdLast"})
-        QVERIFY(child<QPushButton>(*viewer, name)->isEnabled());
+        QTRY_VERIFY(child<QPushButton>(*viewer, name)->isEnabled());
 
     // A reload with fewer pages than the page shown shows the last page there is.
     click(*viewer, "cmdLast");
@@ -216,6 +260,195 @@ void tst_eventviewer::paging()
     QCOMPARE(viewer->iPageCount, 2);
     QCOMPARE(viewer->iCurPage, 2);
     QCOMPARE(column(*viewer, 0), idRange(20, 1));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::pagesStayExactWhileRecordsArrive()
+{
+    // The operator's case: 250 records loaded, 10 arrive, ">" twice.
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 250, "EPOS", kToday);
+    auto viewer = openViewer("epos", db->connectionString());
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"),
+                 QStringLiteral("Page 1 of 3 (250 records)"));
+    QStringList seen = column(*viewer, 0);
+    db->fillEvents(251, 260, "EPOS", kToday);
+    click(*viewer, "cmdNext");
+    seen += column(*viewer, 0);
+    click(*viewer, "cmdNext");
+    seen += column(*viewer, 0);
+    QCOMPARE(seen, idRange(250, 1));
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 3 of 3 (250 records)"));
+    click(*viewer, "cmdPrev");
+    QCOMPARE(column(*viewer, 0), idRange(150, 51));
+    click(*viewer, "cmdLast");
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    // Refresh takes the new records in.
+    click(*viewer, "cmdFirst");
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(column(*viewer, 0), idRange(260, 161));
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"),
+                 QStringLiteral("Page 1 of 3 (260 records)"));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::firstPageBeforeTheCount()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 250, "LON", kToday);
+    HeldCounts held;
+    auto viewer = openViewer("lon", db.connectionString());
+    // Page 1 is there, the count is not: Last waits for it.
+    QCOMPARE(column(*viewer, 0), idRange(250, 151));
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 (counting...)"));
+    QVERIFY(!child<QPushButton>(*viewer, "cmdLast")->isEnabled());
+    click(*viewer, "cmdNext");
+    QCOMPARE(column(*viewer, 0), idRange(150, 51));
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 2 (counting...)"));
+    held.release(0);
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"),
+                 QStringLiteral("Page 2 of 3 (250 records)"));
+    QCOMPARE(viewer->iPageCount, 3);
+    QVERIFY(child<QPushButton>(*viewer, "cmdLast")->isEnabled());
+    click(*viewer, "cmdLast");
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    // A result of one page is counted by reading it.
+    db.exec("delete from EVENT_LOG_TABLE where Event_id > 30");
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 of 1 (30 records)"));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::closingAbandonsTheCount()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 150, "LON", kToday);
+    {
+        HeldCounts held;
+        auto viewer = openViewer("lon", db.connectionString());
+        QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 (counting...)"));
+        QCOMPARE(monitor::BackgroundCount::runningWorkers(), 1);
+        // Closing does not wait for the count, and the count never runs once abandoned.
+        QElapsedTimer timer;
+        timer.start();
+        viewer.reset();
+        QVERIFY(timer.elapsed() < 1000);
+        held.release(0);
+        QTRY_COMPARE(monitor::BackgroundCount::runningWorkers(), 0);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::reloadAbandonsTheCount()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 250, "LON", kToday);
+    HeldCounts held;
+    auto viewer = openViewer("lon", db.connectionString());
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 (counting...)"));
+    db.exec("delete from EVENT_LOG_TABLE where Event_id <= 20");
+    // The second load's count answers; the first one's, let go afterwards, must not count.
+    click(*viewer, "cmdRefresh");
+    QTRY_COMPARE(monitor::BackgroundCount::runningWorkers(), 2);
+    held.release(1);
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"),
+                 QStringLiteral("Page 1 of 3 (230 records)"));
+    held.release(0);
+    QTRY_COMPARE(monitor::BackgroundCount::runningWorkers(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 of 3 (230 records)"));
+    QCOMPARE(viewer->result().recordCount(), 230);
+}
+
+void tst_eventviewer::newRecordsLine()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 5, "TWIN", kToday);
+    db->fillEvents(6, 6, "LON", kToday);
+    const int poll = settings().eventPollSeconds;
+    settings().eventPollSeconds = 15;
+    auto viewer = openViewer("twin", db->connectionString());
+    auto* timer = child<QTimer>(*viewer, "tmrPoll");
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 15'000);
+    viewer->pollNewRecords();
+    QCOMPARE(labelText(*viewer, "lblNewRecords"), QString());
+    // Records of another view do not count; rows checked stay checked: no reload by itself.
+    db->fillEvents(7, 9, "TWIN", kToday);
+    db->fillEvents(10, 10, "LON", kToday);
+    viewer->eventList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    viewer->pollNewRecords();
+    QCOMPARE(labelText(*viewer, "lblNewRecords"),
+             QStringLiteral("3 new records: press Refresh (F5)"));
+    QCOMPARE(column(*viewer, 0), idRange(5, 1));
+    QCOMPARE(viewer->checkedRows().size(), 1);
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(labelText(*viewer, "lblNewRecords"), QString());
+    QCOMPARE(column(*viewer, 0), (QStringList{"9", "8", "7", "5", "4", "3", "2", "1"}));
+    viewer->hide();
+    QVERIFY(!timer->isActive());
+    // 0 turns the check off.
+    settings().eventPollSeconds = 0;
+    auto quiet = openViewer("twin", db->connectionString());
+    QVERIFY(!child<QTimer>(*quiet, "tmrPoll")->isActive());
+    settings().eventPollSeconds = poll;
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::shownCellsAreShortTipsWhole()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    QString document = "<Receipts>\n";
+    while (document.size() < 3000)
+        document += "    <Line><Item>4711</Item><Qty>3</Qty></Line>\n";
+    document += "</Receipts>";
+    db.fillEvents(1, 1, "LON", kToday);
+    db.exec("update EVENT_LOG_TABLE set Key_information = ? where Event_id = 1", {document});
+    auto viewer = openViewer("lon", db.connectionString());
+    QTreeWidget* list = viewer->eventList();
+    const QModelIndex cell = list->model()->index(0, 4);
+    const QString shown = static_cast<QStyledItemDelegate*>(list->itemDelegateForIndex(cell))
+                              ->displayText(cell.data(), QLocale());
+    QVERIFY(!shown.contains('\n'));
+    QVERIFY2(shown.size() <= 241, qPrintable(QString::number(shown.size())));
+    QVERIFY(shown.startsWith("<Receipts> <Line><Item>4711</Item>"));
+    QCOMPARE(cell.data(Qt::ToolTipRole).toString(), document);
+    QCOMPARE(list->topLevelItem(0)->text(4), document);
+}
+
+void tst_eventviewer::maximizedViewerIsNotRecentred()
+{
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    db.fillEvents(1, 3, "TWIN", kToday);
+    appState().interfaceName = QStringLiteral("twin");
+    const QString connection = db.connectionString();
+    frmEventViewer::setConnectionLookup([connection] { return connection; });
+    gui::mdiBoiList window;
+    window.resize(1100, 760);
+    window.show();
+    window.entry("mnuEvenView")->trigger();
+    QMdiSubWindow* frame = gui::activeChild();
+    QVERIFY(frame);
+    auto* viewer = qobject_cast<frmEventViewer*>(frame->widget());
+    const int listHeight = viewer->eventList()->height();
+    // Resized by the operator: it stays where it is.
+    frame->move(10, 12);
+    frame->resize(frame->width() - 100, frame->height() - 80);
+    QCoreApplication::processEvents();
+    QCOMPARE(frame->pos(), QPoint(10, 12));
+    frame->showMaximized();
+    QCoreApplication::processEvents();
+    QCOMPARE(frame->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(frame->geometry().bottom() <= window.mdiArea()->viewport()->height());
+    const QLabel* header = child<QLabel>(*viewer, "lblHeader");
+    QVERIFY(header->mapTo(window.mdiArea()->viewport(), QPoint(0, 0)).y() >= 0);
+    QVERIFY(viewer->eventList()->height() > listHeight);
     QVERIFY(m_prompts->messages.isEmpty());
 }
 

@@ -6,6 +6,7 @@
 #include "base/ApplicationState.h"
 #include "base/Clock.h"
 #include "base/Failure.h"
+#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 
@@ -47,7 +48,7 @@ bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QStri
                          fileKindName(kind), state.brokerAddress(), before, text},
                         settings().historyVersions);
     } catch (const Failure& failure) {
-        showMessage(failure.description() + QStringLiteral(" Nothing was saved."));
+        showMessage(failureMessage(failure) + QStringLiteral(" Nothing was saved."));
         return false;
     }
     // The version is kept first: a write without its version would not show in the history.

@@ -5,9 +5,11 @@
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
+#include "base/Failure.h"
 #include "base/FailureMessage.h"
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
+#include "base/Settings.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
@@ -27,8 +29,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <array>
@@ -80,15 +84,23 @@ void tell(const QString& text)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-// Every cell on one line, as a report list shows it: the XML documents of the Data column and
-// the key information carry line breaks and indentation of their own. The texts stay whole for
-// the report and the details.
+// No cell shows more than a line of this many characters: a column is never wider, and the
+// text is laid out before it is cut to its column, so a whole document would be shaped for
+// every cell painted.
+constexpr qsizetype kShownCharacters = 240;
+
+// Every cell on one short line, as a report list shows it: the XML documents of the Data column
+// and the key information carry line breaks and indentation of their own. The rows keep the
+// whole texts for the tool tip, the report and the details.
 class OneLineDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
+    QString displayText(const QVariant& value, const QLocale&) const override
     {
-        return QStyledItemDelegate::displayText(value, locale).simplified();
+        const QString text = value.toString();
+        if (text.size() <= kShownCharacters)
+            return text.simplified();
+        return QStringView(text).left(kShownCharacters).toString().simplified() + QChar(0x2026);
     }
 };
 
@@ -100,6 +112,13 @@ public:
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
         return QString::localeAwareCompare(text(column), other.text(column)) < 0;
+    }
+    // The whole text of a cell, whose shown line may be cut.
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::ToolTipRole)
+            return text(column);
+        return QTreeWidgetItem::data(column, role);
     }
 };
 
@@ -184,6 +203,9 @@ void frmEventViewer::buildControls()
     cmbInterfaces = new QComboBox(this);
     cmbInterfaces->setObjectName(QStringLiteral("cmbInterfaces"));
     cmbInterfaces->setMinimumContentsLength(18);
+    lblInterfaces = new QLabel(QStringLiteral("&View:"), this);
+    lblInterfaces->setObjectName(QStringLiteral("lblInterfaces"));
+    lblInterfaces->setBuddy(cmbInterfaces);
 
     lstEvtViewer = new QTreeWidget(this);
     lstEvtViewer->setObjectName(QStringLiteral("lstEvtViewer"));
@@ -234,17 +256,40 @@ void frmEventViewer::buildControls()
     cmdExport->setToolTip(
         QStringLiteral("Writes the checked events, or all loaded events, to a CSV file"));
     cmdExit = makeButton(this, "cmdExit", QStringLiteral("Exit"));
+    // Where the operator is: the page, and the pages and records of the load once counted.
+    lblPageStatus = new QLabel(this);
+    lblPageStatus->setObjectName(QStringLiteral("lblPageStatus"));
+    lblNewRecords = new QLabel(this);
+    lblNewRecords->setObjectName(QStringLiteral("lblNewRecords"));
+    tmrPoll = new QTimer(this);
+    tmrPoll->setObjectName(QStringLiteral("tmrPoll"));
+    connect(tmrPoll, &QTimer::timeout, this, [this] { pollNewRecords(); });
+    connect(&m_count, &monitor::BackgroundCount::counted, this, [this](int records) {
+        rsEvents.setRecordCount(records);
+        iPageCount = rsEvents.pageCount();
+        showPageStatus();
+    });
+    connect(&m_count, &monitor::BackgroundCount::failed, this, [this](const QString& description) {
+        // Last counts in the foreground then.
+        cmdLast->setEnabled(lstEvtViewer->topLevelItemCount() > 0);
+        tell(description);
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(lblHeader, 1);
+    top->addWidget(lblInterfaces);
     top->addWidget(cmbInterfaces);
-    auto* bottom = new QHBoxLayout;
+    auto* paging = new QHBoxLayout;
     for (QPushButton* b : {cmdFirst, cmdPrev, cmdNext, cmdLast}) {
         // Narrow, but never narrower than the arrows in the window's font.
         b->setFixedWidth(std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 24));
-        bottom->addWidget(b);
+        paging->addWidget(b);
     }
-    bottom->addSpacing(12);
+    paging->addSpacing(12);
+    paging->addWidget(lblPageStatus);
+    paging->addStretch(1);
+    paging->addWidget(lblNewRecords);
+    auto* bottom = new QHBoxLayout;
     bottom->addWidget(chkSelectAll);
     bottom->addStretch(1);
     for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
@@ -252,6 +297,7 @@ void frmEventViewer::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lstEvtViewer, 1);
+    layout->addLayout(paging);
     layout->addLayout(bottom);
     resize(kPreferredSize);
     // Tab through the controls in the order they are seen.
@@ -310,8 +356,10 @@ void frmEventViewer::Form_Load()
         cmbInterfaces->addItems(views);
         cmbInterfaces->setCurrentIndex(-1);
         cmbInterfaces->setVisible(true);
+        lblInterfaces->setVisible(true);
     } else {
         cmbInterfaces->setVisible(false);
+        lblInterfaces->setVisible(false);
         strInterface = appState().interfaceName;
         strQuery = monitor::Statement{buildDefaultQuery(), {}};
     }
@@ -381,6 +429,9 @@ void frmEventViewer::sizeColumns()
 void frmEventViewer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (settings().eventPollSeconds > 0) {
+        tmrPoll->start(settings().eventPollSeconds * 1000);
+    }
     if (m_shown)
         return;
     m_shown = true;
@@ -405,8 +456,16 @@ QString frmEventViewer::buildDefaultQuery() const
 
 void frmEventViewer::closeDatabase()
 {
+    // A count still running is of no use any more.
+    m_count.abandon();
     rsEvents.close();
     conEvents.close();
+}
+
+void frmEventViewer::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    tmrPoll->stop();
 }
 
 void frmEventViewer::loadEvents(const QString& order)
@@ -422,25 +481,75 @@ void frmEventViewer::loadEvents(const QString& order)
     // Every load shows the records in the order it asks for.
     m_localSortColumn = -1;
     lstEvtViewer->header()->setSortIndicatorShown(false);
+    lblNewRecords->clear();
+    monitor::EventResult::Rows rows;
     try {
         const QString effective = order.isEmpty() ? monitor::defaultOrder(strInterface) : order;
         m_opened = monitor::orderedStatement(strQuery, order, strInterface);
         closeDatabase();
         lstEvtViewer->clear();
+        lblPageStatus->clear();
         conEvents.open(strConnString);
-        rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface));
+        // The first page shows as soon as it is read; the count follows.
+        rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface),
+                      monitor::EventResult::Count::Later);
         m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
+        // A reload keeps the page number; with fewer pages it shows the last page there is.
+        rows = iCurPage > 1 ? rsEvents.goTo(iCurPage) : rsEvents.first();
         iPageCount = rsEvents.pageCount();
-        // A reload with fewer pages than the page shown before shows its last page.
-        if (iPageCount >= 1 && iCurPage > iPageCount)
-            iCurPage = iPageCount;
-        if (iCurPage < 1)
-            iCurPage = 1;
     } catch (const std::exception& failure) {
         tell(failureMessage(failure, QStringLiteral("Error occured ")));
         return;
     }
-    fillEventPage();
+    showPage([&rows] { return rows; });
+    startCount();
+}
+
+void frmEventViewer::startCount()
+{
+    if (rsEvents.isOpen() && !rsEvents.isCounted())
+        m_count.start(strConnString, rsEvents.countStatement());
+    showPageStatus();
+}
+
+void frmEventViewer::showPageStatus()
+{
+    const QLocale locale;
+    const bool counted = rsEvents.isCounted();
+    cmdLast->setEnabled(counted && rsEvents.recordCount() > 0);
+    if (!rsEvents.isOpen() || (counted && rsEvents.recordCount() < 1)) {
+        lblPageStatus->clear();
+        return;
+    }
+    if (!counted) {
+        lblPageStatus->setText(QStringLiteral("Page %1 (counting...)").arg(locale.toString(iCurPage)));
+        return;
+    }
+    const int records = rsEvents.recordCount();
+    lblPageStatus->setText(QStringLiteral("Page %1 of %2 (%3 %4)")
+                               .arg(locale.toString(iCurPage), locale.toString(rsEvents.pageCount()),
+                                    locale.toString(records),
+                                    records == 1 ? QStringLiteral("record")
+                                                 : QStringLiteral("records")));
+}
+
+void frmEventViewer::pollNewRecords()
+{
+    if (!rsEvents.isOpen() || !conEvents.isOpen() || strConnString.isEmpty())
+        return;
+    const monitor::Statement newer = rsEvents.newerStatement();
+    if (newer.isEmpty())
+        return;
+    try {
+        QSqlQuery query = conEvents.run(newer);
+        const qint64 arrived = query.next() ? query.value(0).toLongLong() : 0;
+        if (arrived > 0)
+            lblNewRecords->setText(QStringLiteral("%1 new records: press Refresh (F5)")
+                                       .arg(QLocale().toString(arrived)));
+    } catch (const Failure&) {
+        // The next load shows what is wrong; a message every few seconds would not help.
+        tmrPoll->stop();
+    }
 }
 
 void frmEventViewer::setPageButtonsEnabled(bool enabled)
@@ -451,8 +560,36 @@ void frmEventViewer::setPageButtonsEnabled(bool enabled)
 
 void frmEventViewer::fillEventPage()
 {
+    showPage([this] { return rsEvents.goTo(iCurPage); });
+}
+
+void frmEventViewer::addRows(const monitor::EventResult::Rows& rows)
+{
+    // Sorting and repainting wait until the page is in.
+    lstEvtViewer->setUpdatesEnabled(false);
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& texts : rows) {
+        auto* item = new EventRowItem(texts);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, Qt::Unchecked);
+        items << item;
+    }
+    lstEvtViewer->addTopLevelItems(items);
+    lstEvtViewer->setUpdatesEnabled(true);
+}
+
+void frmEventViewer::showPage(const std::function<monitor::EventResult::Rows()>& move)
+{
+    if (!rsEvents.isOpen())
+        return;
     try {
-        if (rsEvents.recordCount() < 1) {
+        const monitor::EventResult::Rows rows = move();
+        iCurPage = qMax(1, rsEvents.currentPage());
+        iPageCount = rsEvents.pageCount();
+        if (rsEvents.isCounted() && rsEvents.recordCount() < 1) {
+            lstEvtViewer->clear();
+            showPageStatus();
             tell(QStringLiteral("No records found!"));
             setPageButtonsEnabled(false);
             return;
@@ -460,25 +597,15 @@ void frmEventViewer::fillEventPage()
         setPageButtonsEnabled(true);
         lstEvtViewer->clear();
         chkSelectAll->setChecked(false);
-        if (iCurPage < 1 || iCurPage > rsEvents.pageCount()) {
-            tell(QStringLiteral("No records found"));
-            return;
-        }
-        if (monitor::listKind(strInterface) == monitor::RecordKind::None)
-            return;
-        bool any = false;
-        rsEvents.readPage(iCurPage, [this, &any](const QStringList& texts) {
-            auto* item = new EventRowItem(lstEvtViewer, texts);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(0, Qt::Unchecked);
-            any = true;
-        });
-        // The records of the page went away since the result was opened.
-        if (!any)
-            tell(QStringLiteral("No records found"));
+        addRows(rows);
+        showPageStatus();
         applyLocalSort();
+        // The records of the page went away since the result was opened.
+        if (rows.isEmpty())
+            tell(QStringLiteral("No records found"));
     } catch (const std::exception& failure) {
         applyLocalSort();
+        showPageStatus();
         tell(failureMessage(failure));
     }
 }
@@ -493,30 +620,28 @@ void frmEventViewer::applyLocalSort()
     lstEvtViewer->header()->setSortIndicatorShown(true);
 }
 
+// Each move seeks from the page shown, so a page turn costs the same at any depth.
 void frmEventViewer::cmdFirst_Click()
 {
-    iCurPage = 1;
-    fillEventPage();
+    showPage([this] { return rsEvents.first(); });
 }
 
 void frmEventViewer::cmdPrev_Click()
 {
-    iCurPage = iCurPage < 2 ? 1 : iCurPage - 1;
-    fillEventPage();
+    showPage([this] { return rsEvents.previous(); });
 }
 
 void frmEventViewer::cmdNext_Click()
 {
-    iCurPage = iCurPage >= iPageCount ? iPageCount : iCurPage + 1;
-    if (iCurPage < 1)
-        iCurPage = 1;
-    fillEventPage();
+    showPage([this] { return rsEvents.next(); });
 }
 
 void frmEventViewer::cmdLast_Click()
 {
-    iCurPage = iPageCount < 1 ? 1 : iPageCount;
-    fillEventPage();
+    // The last page is known once the load is counted.
+    if (!rsEvents.isCounted() && m_count.isCounting())
+        return;
+    showPage([this] { return rsEvents.last(); });
 }
 
 void frmEventViewer::cmdRefresh_Click()
@@ -538,13 +663,6 @@ void frmEventViewer::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void frmEventViewer::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    if (qobject_cast<QMdiSubWindow*>(parentWidget()))
-        CenterChildForm(this);
 }
 
 void frmEventViewer::chkSelectAll_Click()

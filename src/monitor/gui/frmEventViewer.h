@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/BackgroundCount.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
 #include "monitor/EventResult.h"
@@ -13,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -21,7 +23,8 @@ namespace kestro::gui {
 // The child window "Event Viewer": the records of the event database that belong to the current
 // interface, a hundred to a page, with paging, sorting, refresh (F5), search, check and delete.
 // The window keeps one connection and one result while it is shown. Loading happens when it is
-// constructed.
+// constructed. It is centred when it opens, never again: resized or maximized, its list grows
+// with it.
 class frmEventViewer : public QWidget {
     Q_OBJECT
 public:
@@ -90,6 +93,8 @@ public:
     void lstEvtViewer_DblClick();
     void cmdNotifyMail_Click();
     void cmdExit_Click();
+    // Looks for records of the view newer than the load (every EventPollSeconds while shown).
+    void pollNewRecords();
 
     // Whether the list sorts its rows itself, and by which column (-1: off).
     int localSortColumn() const { return m_localSortColumn; }
@@ -107,8 +112,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -118,8 +123,17 @@ private:
     void setPageButtonsEnabled(bool enabled);
     void closeDatabase();
     void applyLocalSort();
+    // Shows the page a move of the result arrives at.
+    void showPage(const std::function<monitor::EventResult::Rows()>& move);
+    void addRows(const monitor::EventResult::Rows& rows);
+    void startCount();
+    void showPageStatus();
 
     QLabel* lblHeader = nullptr;
+    QLabel* lblInterfaces = nullptr;
+    QLabel* lblPageStatus = nullptr;
+    QLabel* lblNewRecords = nullptr;
+    QTimer* tmrPoll = nullptr;
     QComboBox* cmbInterfaces = nullptr;
     QTreeWidget* lstEvtViewer = nullptr;
     QPushButton* cmdFirst = nullptr;
@@ -137,6 +151,7 @@ private:
     monitor::EventConnection conEvents;
     monitor::EventResult rsEvents;
     monitor::Statement m_opened;
+    monitor::BackgroundCount m_count;
     LoadedView m_loaded;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;

@@ -1,4 +1,6 @@
 -- Event database, SQLite. Date-times are stored as text 'yyyy-MM-dd HH:mm:ss'.
+-- Every index ends in the record id (the rowid), so each serves an order on its columns with
+-- the id breaking ties, as the viewer pages.
 CREATE TABLE IF NOT EXISTS EVENT_LOG_TABLE (
     Event_id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -12,6 +14,7 @@ CREATE TABLE IF NOT EXISTS EVENT_LOG_TABLE (
 );
 CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Event_date ON EVENT_LOG_TABLE (Event_date);
 CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_name ON EVENT_LOG_TABLE (Interface_name, Event_date);
+CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_id ON EVENT_LOG_TABLE (Interface_name, Event_id);
 CREATE TABLE IF NOT EXISTS UPLOAD_TABLE (
     Upload_Id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -29,6 +32,7 @@ CREATE TABLE IF NOT EXISTS UPLOAD_TABLE (
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Data_received ON UPLOAD_TABLE (Data_received);
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Data_sent ON UPLOAD_TABLE (Data_sent);
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_name ON UPLOAD_TABLE (Interface_name, Data_received);
+CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_id ON UPLOAD_TABLE (Interface_name, Upload_Id);
 CREATE TABLE IF NOT EXISTS DOWNLOAD_TABLE (
     Download_Id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -46,3 +50,4 @@ CREATE TABLE IF NOT EXISTS DOWNLOAD_TABLE (
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Data_sent ON DOWNLOAD_TABLE (Data_sent);
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Data_received ON DOWNLOAD_TABLE (Data_received);
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_name ON DOWNLOAD_TABLE (Interface_name, Data_sent);
+CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_id ON DOWNLOAD_TABLE (Interface_name, Download_Id);

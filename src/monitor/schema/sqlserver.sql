@@ -1,5 +1,6 @@
 -- Event database, Microsoft SQL Server. Each statement can be run alone; existing tables and
--- indexes are kept.
+-- indexes are kept. The indexes end in the record id: the viewer pages on the order's columns
+-- with the id breaking ties.
 IF OBJECT_ID(N'dbo.EVENT_LOG_TABLE', N'U') IS NULL
 CREATE TABLE EVENT_LOG_TABLE (
     Event_id INT IDENTITY(1,1) PRIMARY KEY,
@@ -13,9 +14,11 @@ CREATE TABLE EVENT_LOG_TABLE (
     Error_description NVARCHAR(MAX)
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_EVENT_LOG_Event_date' AND object_id = OBJECT_ID(N'dbo.EVENT_LOG_TABLE'))
-    CREATE INDEX IX_EVENT_LOG_Event_date ON EVENT_LOG_TABLE (Event_date);
+    CREATE INDEX IX_EVENT_LOG_Event_date ON EVENT_LOG_TABLE (Event_date, Event_id);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_EVENT_LOG_Interface_name' AND object_id = OBJECT_ID(N'dbo.EVENT_LOG_TABLE'))
-    CREATE INDEX IX_EVENT_LOG_Interface_name ON EVENT_LOG_TABLE (Interface_name, Event_date);
+    CREATE INDEX IX_EVENT_LOG_Interface_name ON EVENT_LOG_TABLE (Interface_name, Event_date, Event_id);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_EVENT_LOG_Interface_id' AND object_id = OBJECT_ID(N'dbo.EVENT_LOG_TABLE'))
+    CREATE INDEX IX_EVENT_LOG_Interface_id ON EVENT_LOG_TABLE (Interface_name, Event_id);
 IF OBJECT_ID(N'dbo.UPLOAD_TABLE', N'U') IS NULL
 CREATE TABLE UPLOAD_TABLE (
     Upload_Id INT IDENTITY(1,1) PRIMARY KEY,
@@ -32,11 +35,13 @@ CREATE TABLE UPLOAD_TABLE (
     Error_Code NVARCHAR(50)
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_UPLOAD_Data_received' AND object_id = OBJECT_ID(N'dbo.UPLOAD_TABLE'))
-    CREATE INDEX IX_UPLOAD_Data_received ON UPLOAD_TABLE (Data_received);
+    CREATE INDEX IX_UPLOAD_Data_received ON UPLOAD_TABLE (Data_received, Upload_Id);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_UPLOAD_Data_sent' AND object_id = OBJECT_ID(N'dbo.UPLOAD_TABLE'))
     CREATE INDEX IX_UPLOAD_Data_sent ON UPLOAD_TABLE (Data_sent);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_UPLOAD_Interface_name' AND object_id = OBJECT_ID(N'dbo.UPLOAD_TABLE'))
-    CREATE INDEX IX_UPLOAD_Interface_name ON UPLOAD_TABLE (Interface_name, Data_received);
+    CREATE INDEX IX_UPLOAD_Interface_name ON UPLOAD_TABLE (Interface_name, Data_received, Upload_Id);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_UPLOAD_Interface_id' AND object_id = OBJECT_ID(N'dbo.UPLOAD_TABLE'))
+    CREATE INDEX IX_UPLOAD_Interface_id ON UPLOAD_TABLE (Interface_name, Upload_Id);
 IF OBJECT_ID(N'dbo.DOWNLOAD_TABLE', N'U') IS NULL
 CREATE TABLE DOWNLOAD_TABLE (
     Download_Id INT IDENTITY(1,1) PRIMARY KEY,
@@ -53,8 +58,10 @@ CREATE TABLE DOWNLOAD_TABLE (
     Error_code NVARCHAR(50)
 );
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_DOWNLOAD_Data_sent' AND object_id = OBJECT_ID(N'dbo.DOWNLOAD_TABLE'))
-    CREATE INDEX IX_DOWNLOAD_Data_sent ON DOWNLOAD_TABLE (Data_sent);
+    CREATE INDEX IX_DOWNLOAD_Data_sent ON DOWNLOAD_TABLE (Data_sent, Download_Id);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_DOWNLOAD_Data_received' AND object_id = OBJECT_ID(N'dbo.DOWNLOAD_TABLE'))
     CREATE INDEX IX_DOWNLOAD_Data_received ON DOWNLOAD_TABLE (Data_received);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_DOWNLOAD_Interface_name' AND object_id = OBJECT_ID(N'dbo.DOWNLOAD_TABLE'))
-    CREATE INDEX IX_DOWNLOAD_Interface_name ON DOWNLOAD_TABLE (Interface_name, Data_sent);
+    CREATE INDEX IX_DOWNLOAD_Interface_name ON DOWNLOAD_TABLE (Interface_name, Data_sent, Download_Id);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'IX_DOWNLOAD_Interface_id' AND object_id = OBJECT_ID(N'dbo.DOWNLOAD_TABLE'))
+    CREATE INDEX IX_DOWNLOAD_Interface_id ON DOWNLOAD_TABLE (Interface_name, Download_Id);

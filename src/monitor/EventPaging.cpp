@@ -1,0 +1,189 @@
+#include "monitor/EventPaging.h"
+
+namespace kestro::monitor {
+
+namespace {
+
+QString direction(bool descending)
+{
+    return descending ? QStringLiteral(" desc") : QStringLiteral(" asc");
+}
+
+} // namespace
+
+KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString& order,
+                           RecordKind kind, qint64 bound)
+    : m_dialect(dialect), m_base(base), m_kind(kind), m_id(idColumn(kind)), m_bound(bound)
+{
+    // PostgreSQL sorts nulls as if larger than every value; SQLite and SQL Server as smaller.
+    m_nullsLargest = dialect == Dialect::PostgreSQL;
+    const QString column = order.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    const bool descending =
+        order.trimmed().endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive);
+    m_column = m_id;
+    if (!column.isEmpty() && column.compare(m_id, Qt::CaseInsensitive) == 0) {
+        m_descending = descending;
+    } else if (!column.isEmpty() && column.compare(dateColumn(kind), Qt::CaseInsensitive) == 0) {
+        m_byId = false;
+        m_column = dateColumn(kind);
+        m_descending = descending;
+    }
+    // Without an order (or with one the viewer never asks for) the records come by id.
+
+    const QString prefix = selectListPrefix(kind);
+    if (!prefix.isEmpty() && base.text.startsWith(prefix)) {
+        const qsizetype from = prefix.indexOf(QStringLiteral(" from "));
+        m_selected = prefix.left(from);
+        m_from = QStringLiteral(" from ") + tableName(kind);
+        m_condition = base.text.mid(prefix.size());
+        m_guided = m_condition.contains(dateColumn(kind), Qt::CaseInsensitive);
+    } else {
+        // A statement of another shape is read as a table of its own.
+        m_from = QStringLiteral(" from (") + base.text + QStringLiteral(") kestro_base");
+    }
+}
+
+QList<KeysetPaging::Segment> KeysetPaging::segments(bool backward) const
+{
+    if (m_byId)
+        return {Segment::All};
+    // A search's day holds no record without a date.
+    if (m_guided)
+        return {Segment::WithValue};
+    const bool nullsFirst = m_nullsLargest == descending(backward);
+    if (nullsFirst)
+        return {Segment::WithoutValue, Segment::WithValue};
+    return {Segment::WithValue, Segment::WithoutValue};
+}
+
+KeysetPaging::Segment KeysetPaging::segmentOf(const RecordKey& key) const
+{
+    if (m_byId)
+        return Segment::All;
+    return key.valueIsNull ? Segment::WithoutValue : Segment::WithValue;
+}
+
+QString KeysetPaging::select(int top) const
+{
+    QString text = m_selected.isEmpty() ? QStringLiteral("select *") : m_selected;
+    if (top > 0 && m_dialect == Dialect::SqlServer)
+        text.insert(6, QStringLiteral(" top (%1)").arg(top));
+    if (!m_byId) {
+        // The date as the database compares it, to the last fraction of a second.
+        QString exact = m_column;
+        if (m_dialect == Dialect::PostgreSQL)
+            exact = QStringLiteral("cast(%1 as varchar)").arg(m_column);
+        else if (m_dialect == Dialect::SqlServer)
+            exact = QStringLiteral("convert(varchar(33), %1, 126)").arg(m_column);
+        text += QStringLiteral(", ") + exact + QStringLiteral(" as ") + keyColumn();
+    }
+    return text;
+}
+
+QString KeysetPaging::where(const QStringList& extra, bool forCount) const
+{
+    QStringList terms;
+    if (!m_condition.isEmpty()) {
+        const bool filterOnly = m_dialect == Dialect::SQLite && !m_guided && !forCount;
+        terms << (filterOnly ? QStringLiteral("+(") : QStringLiteral("(")) + m_condition +
+                     QLatin1Char(')');
+    }
+    terms << extra;
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+}
+
+QString KeysetPaging::orderBy(Segment segment, bool descending) const
+{
+    if (segment == Segment::WithValue)
+        return QStringLiteral(" order by ") + m_column + direction(descending) +
+               QStringLiteral(", ") + m_id + direction(descending);
+    return QStringLiteral(" order by ") + m_id + direction(descending);
+}
+
+QString KeysetPaging::boundTerm(const QString& comparison) const
+{
+    // Ordered by date, SQLite must not take the bound for a range on the primary key.
+    const bool filterOnly = m_dialect == Dialect::SQLite && !m_byId;
+    return (filterOnly ? QStringLiteral("+") : QString()) + m_id + comparison +
+           QString::number(m_bound);
+}
+
+QString KeysetPaging::limitTail(int limit) const
+{
+    return m_dialect == Dialect::SqlServer ? QString() : QStringLiteral(" limit %1").arg(limit);
+}
+
+Statement KeysetPaging::read(Segment segment, bool backward, const std::optional<RecordKey>& after,
+                             bool inclusive, int limit) const
+{
+    const bool desc = descending(backward);
+    QStringList extra{boundTerm(QStringLiteral(" <= "))};
+    QVariantList values = m_base.values;
+    const bool seek = after && segmentOf(*after) == segment;
+    const QString idAfter = seek ? m_id + (desc ? QStringLiteral(" <") : QStringLiteral(" >")) +
+                                       (inclusive ? QStringLiteral("= ") : QStringLiteral(" ")) +
+                                       QString::number(after->id)
+                                 : QString();
+    switch (segment) {
+    case Segment::All:
+        if (seek)
+            extra << idAfter;
+        break;
+    case Segment::WithoutValue:
+        extra << m_column + QStringLiteral(" is null");
+        if (seek)
+            extra << idAfter;
+        break;
+    case Segment::WithValue:
+        extra << m_column + QStringLiteral(" is not null");
+        if (seek) {
+            // One range on the order column, the id deciding among equal values.
+            const QString wide = desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?");
+            const QString strict = desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+            extra << m_column + wide
+                  << QLatin1Char('(') + m_column + strict + QStringLiteral(" or ") + idAfter +
+                         QLatin1Char(')');
+            values << after->value << after->value;
+        }
+        break;
+    }
+    return Statement{select(limit) + m_from + where(extra) + orderBy(segment, desc) +
+                         limitTail(limit),
+                     values};
+}
+
+Statement KeysetPaging::jump(qint64 offset, int limit) const
+{
+    const QString bound = boundTerm(QStringLiteral(" <= "));
+    const QString order = m_byId ? orderBy(Segment::All, m_descending)
+                                 : orderBy(Segment::WithValue, m_descending);
+    const QString tail = m_dialect == Dialect::SqlServer
+                             ? QStringLiteral(" offset %1 rows fetch next %2 rows only")
+                                   .arg(offset)
+                                   .arg(limit)
+                             : QStringLiteral(" limit %1 offset %2").arg(limit).arg(offset);
+    return Statement{select(0) + m_from + where({bound}) + order + tail, m_base.values};
+}
+
+Statement KeysetPaging::count() const
+{
+    return Statement{QStringLiteral("select count(*)") + m_from +
+                         where({m_id + QStringLiteral(" <= ") + QString::number(m_bound)}, true),
+                     m_base.values};
+}
+
+Statement KeysetPaging::newer() const
+{
+    return Statement{QStringLiteral("select count(*)") + m_from +
+                         where({m_id + QStringLiteral(" > ") + QString::number(m_bound)}, true),
+                     m_base.values};
+}
+
+Statement KeysetPaging::boundStatement(RecordKind kind)
+{
+    return Statement{QStringLiteral("select max(") + idColumn(kind) + QStringLiteral(") from ") +
+                         tableName(kind),
+                     {}};
+}
+
+} // namespace kestro::monitor
