@@ -14,6 +14,7 @@ packages=(
   postgresql
   python3 python3-aiosmtpd time bc
   xvfb xauth
+  python3-pyatspi at-spi2-core dbus-x11
   fonts-dejavu-core
 )
 

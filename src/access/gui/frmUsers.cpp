@@ -8,6 +8,7 @@
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Controls.h"
+#include "base/gui/Accessibility.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -78,6 +79,7 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     connect(cmdSetPwd, &QPushButton::clicked, this, &frmUsers::cmdSetPwd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmUsers::cmdDelete_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmUsers::cmdExit_Click);
+    bindEnterAndEscape(this, nullptr, cmdExit);
 }
 
 void frmUsers::showEvent(QShowEvent* event)
