@@ -20,6 +20,12 @@ QString fileKindName(BrokerFileKind kind)
                                  : QStringLiteral("Configuration file");
 }
 
+QString fileKindInText(BrokerFileKind kind)
+{
+    return kind == BrokerFileKind::Parameters ? QStringLiteral("ERP parameter file")
+                                              : QStringLiteral("configuration file");
+}
+
 QString brokerFileKey(BrokerFileKind kind)
 {
     QString script = broker::configWritePrefix(appState().interfaceKey(), kind)

@@ -8,8 +8,10 @@ namespace kestro::config {
 
 using broker::BrokerFileKind;
 
-// "Configuration file" or "ERP parameter file".
+// "Configuration file" or "ERP parameter file"; fileKindInText: the same inside a sentence
+// ("configuration file", "ERP parameter file").
 QString fileKindName(BrokerFileKind kind);
+QString fileKindInText(BrokerFileKind kind);
 
 // The history's name for the file the logged-in interface writes on the current broker: the
 // broker address and the script that writes it, so the finance interfaces, which share one file,
