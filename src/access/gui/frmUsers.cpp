@@ -54,9 +54,13 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     bigger.setBold(true);
     header->setFont(bigger);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", QStringLiteral("Users")), 0, 0, Qt::AlignTop);
+    QLabel* usersLabel = label(this, "Label1", QStringLiteral("Users"));
+    usersLabel->setBuddy(cmbUsers);
+    QLabel* interfacesLabel = label(this, "Label2", QStringLiteral("Interfaces"));
+    interfacesLabel->setBuddy(lstInterfaces);
+    grid->addWidget(usersLabel, 0, 0, Qt::AlignTop);
     grid->addWidget(cmbUsers, 0, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Interfaces")), 1, 0, Qt::AlignTop);
+    grid->addWidget(interfacesLabel, 1, 0, Qt::AlignTop);
     grid->addWidget(lstInterfaces, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSave);

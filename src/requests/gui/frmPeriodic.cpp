@@ -137,6 +137,7 @@ void frmPeriodic::build()
     lblOfEveryMonth =
         named(new QLabel(QStringLiteral("of every month"), frMonth), "lblOfEveryMonth");
     cmbMonths = named(new QComboBox(frMonth), "cmbMonths");
+    cmbMonths->setAccessibleName(QStringLiteral("Month")); // it covers "of every month"
     month->addWidget(dayLabel, 0, 0);
     month->addWidget(txtDays, 0, 1);
     month->addWidget(UpDown1, 0, 2);
