@@ -4,10 +4,13 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
-"$root/scripts/build.sh"
 build=${KESTRO_BUILD_DIR:-$root/build}
+# Only what the demo runs: the console and its three tools (scripts/test.sh builds the tests).
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target kestro kestro-devbroker kestro-userdb kestro-eventgen
 demo=$root/demo
-port=7251
+# The dev broker's port: KESTRO_DEMO_PORT, else 7251.
+port=${KESTRO_DEMO_PORT:-7251}
 
 # User database, broker state, TLS certificates and settings; prints the demo logins and the
 # broker logon.

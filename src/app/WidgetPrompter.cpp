@@ -3,6 +3,7 @@
 #include "broker/gui/frmLoginParams.h"
 #include "base/gui/Modal.h"
 
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -25,11 +26,24 @@ QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
 {
     switch (buttons) {
     case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MessageButtons::Ok: break;
     }
     return QMessageBox::Ok;
+}
+// The operator reads and answers with the normal pointer, also in the middle of a broker call
+// or a load that shows the hourglass; the hourglass comes back afterwards.
+template <typename Show>
+void withNormalPointer(Show show)
+{
+    int lifted = 0;
+    for (; QGuiApplication::overrideCursor() && lifted < 64; ++lifted)
+        QGuiApplication::restoreOverrideCursor();
+    show();
+    for (int i = 0; i < lifted; ++i)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 } // namespace
 
@@ -37,7 +51,9 @@ MessageAnswer WidgetPrompter::message(const QString& text, const QString& title,
                                       MessageButtons buttons, MessageIcon icon)
 {
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), mainWindow());
-    showModal(box);
+    if (buttons == MessageButtons::YesNoDefaultNo)
+        box.setDefaultButton(QMessageBox::No);
+    withNormalPointer([&] { showModal(box); });
     auto* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {
     case QMessageBox::Yes: return MessageAnswer::Yes;
@@ -48,7 +64,8 @@ MessageAnswer WidgetPrompter::message(const QString& text, const QString& title,
     // Closed with Escape or the close box: the gentlest answer the box offers.
     switch (buttons) {
     case MessageButtons::Ok: return MessageAnswer::Ok;
-    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo: return MessageAnswer::No;
     default: return MessageAnswer::Cancel;
     }
 }
@@ -65,6 +82,20 @@ std::optional<QString> WidgetPrompter::input(const QString& prompt, const QStrin
     return dialog.textValue();
 }
 
-bool WidgetPrompter::showConnectionParameters() { return frmLoginParams::run(); }
+bool WidgetPrompter::showConnectionParameters()
+{
+    bool done = false;
+    withNormalPointer([&] { done = frmLoginParams::run(); });
+    return done;
+}
+
+void WidgetPrompter::setBusy(bool busy)
+{
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        return;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
 
 } // namespace kestro::gui

@@ -16,6 +16,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
     bool showConnectionParameters() override;
+    void setBusy(bool busy) override;
 };
 
 } // namespace kestro::gui

@@ -2,6 +2,7 @@
 
 #include "base/BuildSettings.h"
 #include "base/gui/Controls.h"
+#include "base/gui/Accessibility.h"
 #include "app/Logo.h"
 
 #include <QFrame>
@@ -29,6 +30,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    bindEnterAndEscape(this, cmdOK, cmdOK);
 
     auto* text = new QVBoxLayout;
     text->addWidget(lblTitle);

@@ -25,11 +25,15 @@ void mdiBoiList::startCommand(const QString& processKey)
 {
     closeActiveChild();
     bool failed = false;
-    const bool started = broker::startProcess(processKey, failed);
+    QString cause;
+    const bool started = broker::startProcess(processKey, failed, &cause);
     if (started && !failed)
         showMessage(postedMessage);
     else if (!started && failed)
-        showMessage(requestFailedMessage);
+        // What went wrong on the way to the broker (a time-out, a refused connection, an unknown
+        // host, with the address) follows the request's own text.
+        showMessage(cause.isEmpty() ? requestFailedMessage
+                                    : requestFailedMessage + QStringLiteral("\r\n\r\n") + cause);
     // Started and failed: a refused logon, already told. Neither: the operator cancelled the
     // connection parameters window.
 }

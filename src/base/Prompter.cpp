@@ -28,4 +28,7 @@ Prompter* current = &fallback;
 Prompter& prompter() { return *current; }
 void setPrompter(Prompter* p) { current = p ? p : &fallback; }
 
+BusyScope::BusyScope() { prompter().setBusy(true); }
+BusyScope::~BusyScope() { prompter().setBusy(false); }
+
 } // namespace kestro

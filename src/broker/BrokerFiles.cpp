@@ -1,5 +1,6 @@
 #include "broker/BrokerFiles.h"
 
+#include "broker/CoveredInterfaces.h"
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
@@ -141,19 +142,47 @@ QString noOwnBrokerFilesMessage(const QString& interfaceName)
         .arg(interfaceName);
 }
 
+namespace {
+std::optional<QString>& scopedInterface()
+{
+    static std::optional<QString> key;
+    return key;
+}
+} // namespace
+
+BrokerFileInterface::BrokerFileInterface(const QString& interfaceKey)
+    : m_previous(scopedInterface().value_or(QString())), m_hadPrevious(scopedInterface().has_value())
+{
+    scopedInterface() = interfaceKey.toLower();
+}
+
+BrokerFileInterface::~BrokerFileInterface()
+{
+    if (m_hadPrevious)
+        scopedInterface() = m_previous;
+    else
+        scopedInterface().reset();
+}
+
+QString BrokerFileInterface::current()
+{
+    return scopedInterface().value_or(appState().interfaceKey());
+}
+
 BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
                                   const QString& document)
 {
     const bool write = access == BrokerFileAccess::Write;
     BrokerFileAnswer answer;
-    const QString key = appState().interfaceKey();
+    const QString key = BrokerFileInterface::current();
     if (!hasOwnBrokerFiles(key)) {
-        showMessage(noOwnBrokerFilesMessage(appState().interfaceName));
+        showMessage(noOwnBrokerFilesMessage(scopedInterface() ? key : appState().interfaceName));
         return answer;
     }
     if (!ensureBrokerParameters())
         return answer;
     const ApplicationState& state = appState();
+    const BusyScope busy;
     try {
         BrokerConnection connection =
             openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
@@ -199,27 +228,37 @@ std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QStri
 
 QString eventDbConnectionString()
 {
-    const BrokerFileAnswer answer =
-        accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
-    if (answer.text.isEmpty())
-        return {};
-    QString message;
-    const std::optional<QDomDocument> document =
-        parseBrokerDocument(answer.text, QStringLiteral("The broker configuration file"), &message);
-    if (!document) {
-        showMessage(message);
-        return {};
+    const QStringList sources =
+        eventDatabaseSources(appState().interfaceKey(), appState().location);
+    const bool searching = sources.size() > 1;
+    for (const QString& key : sources) {
+        const BrokerFileInterface files(key);
+        const BrokerFileAnswer answer =
+            accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
+        // A broker that fails or a cancelled logon ends the search: it has been told.
+        if (answer.text.isEmpty())
+            return {};
+        QString message;
+        const std::optional<QDomDocument> document = parseBrokerDocument(
+            answer.text, QStringLiteral("The broker configuration file"), &message);
+        if (!document) {
+            if (searching)
+                continue;
+            showMessage(message);
+            return {};
+        }
+        const QString tag =
+            key == interfaces::produktguiden ? QStringLiteral("DSNPG") : QStringLiteral("DSN");
+        const QDomElement element = document->elementsByTagName(tag).item(0).toElement();
+        if (!element.isNull() && (!searching || !element.text().trimmed().isEmpty()))
+            return element.text();
+        if (!searching) {
+            showMessage(
+                QStringLiteral("The broker configuration file has no \"%1\" element.").arg(tag));
+            return {};
+        }
     }
-    const QString tag = appState().interfaceKey() == interfaces::produktguiden
-                            ? QStringLiteral("DSNPG")
-                            : QStringLiteral("DSN");
-    const QDomElement element = document->elementsByTagName(tag).item(0).toElement();
-    if (element.isNull()) {
-        showMessage(
-            QStringLiteral("The broker configuration file has no \"%1\" element.").arg(tag));
-        return {};
-    }
-    return element.text();
+    return {};
 }
 
 } // namespace kestro::broker

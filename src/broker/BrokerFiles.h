@@ -53,6 +53,22 @@ struct BrokerFileAnswer {
 BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
                                   const QString& document = QString());
 
+// The interface (key) whose files accessBrokerFile reads and writes: the logged-in interface, or,
+// while a scope lives, the one interface of a group login ("all", "finance") that a window works
+// on. Scopes nest; the innermost counts.
+class BrokerFileInterface {
+public:
+    explicit BrokerFileInterface(const QString& interfaceKey);
+    ~BrokerFileInterface();
+    BrokerFileInterface(const BrokerFileInterface&) = delete;
+    BrokerFileInterface& operator=(const BrokerFileInterface&) = delete;
+    static QString current();
+
+private:
+    QString m_previous;
+    bool m_hadPrevious;
+};
+
 // Parses a document read from the broker. A text that is not well-formed XML gives nullopt and,
 // in failureMessage, a report naming what was read ("The broker configuration file"), the
 // parser's complaint and where it stands.
@@ -61,7 +77,9 @@ std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QStri
 
 // The event database's connection string from the configuration file ("DSNPG" for
 // ProduktGuiden, else "DSN"), or the empty text; a document that cannot be read or lacks the
-// element is told.
+// element is told. The "all" login has no file of its own: the covered interfaces' files are
+// read in turn, and the first that names an event database serves; only when none does is that
+// told.
 QString eventDbConnectionString();
 
 } // namespace kestro::broker

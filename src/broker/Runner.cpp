@@ -40,12 +40,15 @@ void reportRefusedLogin()
     prompter().showConnectionParameters();
 }
 
-bool startProcess(const QString& processKey, bool& failed)
+bool startProcess(const QString& processKey, bool& failed, QString* cause)
 {
     failed = false;
+    if (cause)
+        cause->clear();
     if (!ensureBrokerParameters())
         return false;
     const ApplicationState& state = appState();
+    const BusyScope busy;
     try {
         BrokerConnection connection =
             openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
@@ -60,6 +63,8 @@ bool startProcess(const QString& processKey, bool& failed)
             reportRefusedLogin();
             return true;
         }
+        if (cause)
+            *cause = error.description();
         return false;
     }
 }
@@ -69,6 +74,7 @@ bool postListTaskOnce(const QString& parameters, const QString& address, const Q
                       const QString& password, const QString& startStatement,
                       const QString& folder, bool mayRetry)
 {
+    const BusyScope busy;
     try {
         BrokerConnection connection = openBrokerConnection(address, userId, password);
         connection.runStatement(folder + QStringLiteral("gvListParams.set(\"") +

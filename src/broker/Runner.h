@@ -25,8 +25,10 @@ void reportRefusedLogin();
 
 // Starts a process by key. Outcomes (result, failed): (true, false) started; (false, true) the
 // broker answered otherwise or failed; (true, true) the logon was refused and already reported;
-// (false, false) the connection parameters window was cancelled.
-bool startProcess(const QString& processKey, bool& failed);
+// (false, false) the connection parameters window was cancelled. When the broker could not be
+// reached or failed otherwise than by refusing the logon, cause (when given) receives the
+// failure's description (a time-out, a refused connection, an unknown host, with the address).
+bool startProcess(const QString& processKey, bool& failed, QString* cause = nullptr);
 
 // Hands the parameter text to a list task and starts it; true when the start answered "1".
 bool postListTask(const QString& parameters, const QString& address, const QString& userId,

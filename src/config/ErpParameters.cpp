@@ -2,6 +2,8 @@
 
 #include "config/ConfigDocument.h"
 
+#include <algorithm>
+
 namespace kestro::config {
 
 QString localName(const QDomNode& node)
@@ -31,6 +33,23 @@ int writeParameterRows(QDomElement section, const QList<ErpRow>& rows)
         ++written;
     }
     return written;
+}
+
+QStringList rowsThatNoLongerMatch(const QDomElement& section, const QStringList& rowNames)
+{
+    const QList<ErpRow> now = parameterRows(section);
+    QStringList changed;
+    const qsizetype count = std::max(now.size(), rowNames.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString row = QStringLiteral("row %1: ").arg(i + 1);
+        if (i >= rowNames.size())
+            changed << row + now[i].name + QStringLiteral(", new");
+        else if (i >= now.size())
+            changed << row + rowNames[i] + QStringLiteral(", now missing");
+        else if (now[i].name != rowNames[i])
+            changed << row + rowNames[i] + QStringLiteral(", now ") + now[i].name;
+    }
+    return changed;
 }
 
 } // namespace kestro::config

@@ -3,6 +3,7 @@
 #include <QDomElement>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace kestro::config {
 
@@ -24,5 +25,10 @@ QList<ErpRow> parameterRows(const QDomElement& section);
 // row i's name exactly; children whose names no longer line up, and children past the last row,
 // keep their text. Answers how many children were written.
 int writeParameterRows(QDomElement section, const QList<ErpRow>& rows);
+
+// The rows (by their names, as built) that the section's children no longer line up with, one
+// line each ("row 4: TransactionType, now Region"; "row 8: BatchUser, now missing"; "row 9:
+// Region, new"); empty when every child still has its row's name.
+QStringList rowsThatNoLongerMatch(const QDomElement& section, const QStringList& rowNames);
 
 } // namespace kestro::config

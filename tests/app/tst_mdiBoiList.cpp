@@ -5,6 +5,7 @@
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
 #include "base/BuildSettings.h"
+#include "base/Settings.h"
 #include "app/mdiBoiList.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
@@ -21,6 +22,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTcpServer>
 
 using kestro::test::child;
 
@@ -346,12 +349,20 @@ private Q_SLOTS:
 
     void startCommandOutcomes_data()
     {
+        // The failure's own description follows "Request failed..." on lines of its own: the
+        // address marks where the broker was looked for; {address} stands for it.
         QTest::addColumn<QString>("situation");
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("connectionWindows");
+        const QString failedWith = requestFailed + "\r\n\r\n";
         QTest::newRow("broker answers 0") << "answers 0" << QStringList{requestFailed} << 0;
-        QTest::newRow("script error") << "script error" << QStringList{requestFailed} << 0;
-        QTest::newRow("broker unreachable") << "unreachable" << QStringList{requestFailed} << 0;
+        QTest::newRow("script error")
+            << "script error" << QStringList{failedWith + "Permission denied"} << 0;
+        QTest::newRow("broker unreachable")
+            << "unreachable" << QStringList{failedWith + "Broker server {address}: "} << 0;
+        QTest::newRow("broker silent: the time-out")
+            << "silent"
+            << QStringList{failedWith + "Broker server {address}: no answer within 1 seconds"} << 0;
         QTest::newRow("logon refused: only the runner's report")
             << "refused" << QStringList{broker::refusedLoginMessage} << 1;
         QTest::newRow("connection parameters cancelled: nothing") << "cancelled" << QStringList{} << 1;
@@ -364,6 +375,18 @@ private Q_SLOTS:
         test::DevBroker broker;
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         broker.applyToState();
+        // A peer that takes the connection and never answers, asked with a short time-out.
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const InstallationSettings saved = settings();
+        const auto restoreSettings = qScopeGuard([saved] { settings() = saved; });
+        if (situation == "silent") {
+            appState().brokerPort = QString::number(silent.serverPort());
+            settings().brokerTimeoutMs = 1000;
+            settings().brokerTls = false; // the dev broker's plain TCP, where the answer is awaited
+        }
+        for (QString& text : messages)
+            text.replace("{address}", appState().brokerAddress());
         const QString receipts = broker::startProcessPath(QStringLiteral("MaintainReceipts"));
         if (situation == "answers 0")
             markProcess(broker, receipts, {{"failing", true}});
@@ -374,16 +397,26 @@ private Q_SLOTS:
             broker.stop();
         else if (situation == "refused")
             appState().brokerPassword = QStringLiteral("not the password");
-        else
+        else if (situation == "cancelled")
             appState().brokerPassword.clear();
         test::ScriptedPrompter prompts;
         window->mnuReceipts_Click();
-        QCOMPARE(prompts.texts(), messages);
+        // An unreachable broker's cause is the system's wording; only its beginning is fixed.
+        if (situation == "unreachable") {
+            QCOMPARE(prompts.texts().size(), 1);
+            QVERIFY2(prompts.texts()[0].startsWith(messages[0]), qPrintable(prompts.texts()[0]));
+            QVERIFY(prompts.texts()[0].size() > messages[0].size());
+        } else {
+            QCOMPARE(prompts.texts(), messages);
+        }
+        // The wait pointer showed while the broker was asked, and is gone again.
+        QCOMPARE(prompts.busyStretches, situation == "cancelled" ? 0 : 1);
+        QCOMPARE(prompts.busyDepth, 0);
         for (const auto& message : std::as_const(prompts.messages)) {
             QCOMPARE(message.title, QStringLiteral("Velk"));
             QCOMPARE(message.buttons, MessageButtons::Ok);
         }
-        if (messages.value(0) == requestFailed)
+        if (messages.value(0).startsWith(requestFailed))
             QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
         QCOMPARE(prompts.connectionParameterWindows, connectionWindows);
         const bool sent = situation == "answers 0" || situation == "script error";

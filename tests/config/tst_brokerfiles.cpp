@@ -1,5 +1,6 @@
 #include "BrokerFileState.h"
 #include "broker/BrokerFiles.h"
+#include "broker/CoveredInterfaces.h"
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
 #include "support/DevBroker.h"
@@ -304,6 +305,45 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         QCOMPARE(eventDbConnectionString(), expected);
         QVERIFY(prompts.messages.isEmpty());
+    }
+
+    // "all" has no file of its own: the covered interfaces' configuration files are read in turn
+    // (Fidaware's first) and the first that names an event database serves, without a message.
+    void allTakesTheFirstConfigurationThatNamesTheEventDatabase()
+    {
+        useInterface(QStringLiteral("all"));
+        appState().location = QStringLiteral("Sweden");
+        QVERIFY(test::storeDocument(*m_broker, QStringLiteral("fidaware-config.xml"),
+                                    QStringLiteral("<?xml version=\"1.0\"?><Cfg/>")));
+        QVERIFY(test::storeDocument(
+            *m_broker, QStringLiteral("escon-config.xml"),
+            QStringLiteral("<?xml version=\"1.0\"?><Cfg><DSN>sqlite:/events.db</DSN></Cfg>")));
+        test::ScriptedPrompter prompts;
+        QCOMPARE(eventDbConnectionString(), QStringLiteral("sqlite:/events.db"));
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(m_broker->statements(),
+                 (QStringList{QStringLiteral("\\CRVWMS\\GlobalScripts\\readConfigFile.run()"),
+                              QStringLiteral("\\CRVESCON\\GlobalScripts\\readConfigFile.run()")}));
+    }
+
+    // A group login's ERP parameter sets live in their interfaces' parameter files; a login of
+    // one interface keeps its own file.
+    void parameterFileOfAParameterSet_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("all, alcoa") << "all" << "alcoa" << "alcoa";
+        QTest::newRow("all, EPOS bank transactions") << "all" << "EPOSBankTrans" << "epos";
+        QTest::newRow("finance, lon") << "finance" << "lon" << "lon";
+        QTest::newRow("lon keeps its own") << "Lon" << "alcoa" << "lon";
+    }
+    void parameterFileOfAParameterSet()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, set);
+        QFETCH(QString, file);
+        QCOMPARE(parameterFileInterface(login, set), file);
     }
 
     void eventDbConnectionStringProblemsAreTold_data()

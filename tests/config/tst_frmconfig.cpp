@@ -155,6 +155,61 @@ private Q_SLOTS:
                  QStringLiteral("Q41zCRVtfgldSalaryVouchers"));
     }
 
+    // A group login edits one of its interfaces' files: it chooses which first, and nothing is
+    // read before that. "finance" offers the location's finance systems, "all" every interface.
+    void groupLoginChoosesTheInterface_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QStringList>("offered");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("finance, Lon")
+            << "finance" << QStringList{"Resax", "Lon", "Twin"} << "Lon"
+            << "\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)";
+        QTest::newRow("all, Fidaware")
+            << "all"
+            << QStringList{"Fidaware", "ESCON", "ProduktGuiden", "Alcoa", "EDIMAN", "Resax", "Lon",
+                           "Twin"}
+            << "Fidaware" << "\\CRVWMS\\GlobalScripts\\readConfigFile.run()";
+    }
+    void groupLoginChoosesTheInterface()
+    {
+        QFETCH(QString, login);
+        QFETCH(QStringList, offered);
+        QFETCH(QString, chosen);
+        QFETCH(QString, read);
+        test::EditorFixture fixture(login);
+        appState().location = QStringLiteral("Sweden");
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        auto* interfaces = child<QComboBox>(*window, "cmbCoveredInterface");
+        QVERIFY(interfaces->isVisible());
+        QCOMPARE(interfaces->accessibleName(), QStringLiteral("Interface"));
+        QCOMPARE(entries(interfaces), offered);
+        QVERIFY(fixture.broker->statements().isEmpty());
+        QVERIFY(prompts.messages.isEmpty());
+
+        interfaces->setCurrentIndex(int(offered.indexOf(chosen)));
+        window->cmbCoveredInterface_Click();
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(fixture.broker->statements().value(0), read);
+        QVERIFY(c.objects->count() > 0);
+        if (chosen != "Lon")
+            return; // Fidaware lists its objects and selects none
+        QVERIFY(!c.text("txtDSN").isEmpty());
+        QCOMPARE(window->strLInterface, QStringLiteral("lon"));
+        c.box("txtEmail")->setText(QStringLiteral("salary@velk.local"));
+        test::answerSavePreview();
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        QCOMPARE(storedRoot(*fixture.broker, financeConfig)
+                     .firstChildElement("Lon")
+                     .firstChildElement("Email")
+                     .text(),
+                 QStringLiteral("salary@velk.local"));
+    }
+
     void objectNameWithTwoMethods()
     {
         test::EditorFixture fixture(QStringLiteral("Fidaware"));

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <cmath>
 
 using kestro::test::child;
+using kestro::test::RecordedMessage;
 
 using namespace kestro;
 using kestro::gui::frmERPParams;
@@ -27,18 +27,13 @@ const QString financeReload =
     QStringLiteral("\\CRVFinance\\GlobalObjects\\ParameterFile\\getFinanceParameters.run()");
 const QString savedMessage = QStringLiteral("Parameters saved successfully!");
 
-int pixels(double twips)
-{
-    return static_cast<int>(std::lround(twips / 15));
-}
-
 // A parameter document with one section "Test" of the given number of children.
-QString sectionOfSize(int children)
+QString sectionOfSize(int children, const QString& name = QStringLiteral("Value"))
 {
     QString text = QStringLiteral(
         "<?xml version=\"1.0\"?><Parameters><Test><InterfaceName>Test</InterfaceName>");
     for (int i = 1; i < children; ++i)
-        text += QStringLiteral("<Value%1>v%1</Value%1>").arg(i);
+        text += QStringLiteral("<%2%1>v%1</%2%1>").arg(i).arg(name);
     return text + QStringLiteral("</Test></Parameters>");
 }
 
@@ -125,45 +120,60 @@ private Q_SLOTS:
                                                     : QStringLiteral("alcoa"));
     }
 
-    // Lon has 12 rows (two columns); the test section has 5 (one centred column).
-    void rowsArePlacedByTheLayout_data()
+    // Rows are laid out from the measures of their font: every label shows its whole name inside
+    // the frame, right beside its box; the rows never overlap; a scroll bar only when the rows
+    // do not fit. Lon has 12 rows (two columns); the test sections 5 and 30.
+    void rowsAreLaidOutFromTheFont_data()
     {
         QTest::addColumn<QString>("document");
         QTest::addColumn<QString>("key");
         QTest::addColumn<int>("rows");
-        QTest::newRow("12 rows") << QString() << "lon" << 12;
-        QTest::newRow("5 rows") << sectionOfSize(5) << "Test" << 5;
+        QTest::addColumn<bool>("twoColumns");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("5 rows") << sectionOfSize(5) << "Test" << 5 << false << false;
+        QTest::newRow("12 rows") << QString() << "lon" << 12 << true << false;
+        QTest::newRow("12 long names") << sectionOfSize(12, "SocialChargesAccount") << "Test" << 12
+                                       << true << false;
+        QTest::newRow("30 rows") << sectionOfSize(30) << "Test" << 30 << true << true;
     }
-    void rowsArePlacedByTheLayout()
+    void rowsAreLaidOutFromTheFont()
     {
         QFETCH(QString, document);
         QFETCH(QString, key);
         QFETCH(int, rows);
+        QFETCH(bool, twoColumns);
+        QFETCH(bool, scrolls);
         test::EditorFixture fixture(QStringLiteral("Lon"));
         if (!document.isEmpty())
             QVERIFY(test::storeDocument(*fixture.broker, financeParameters, document));
         test::ScriptedPrompter prompts;
         const QPointer<frmERPParams> window = open(key);
         QCOMPARE(window->rowBoxes().size(), rows);
-        std::vector<double> widths;
-        for (const QLabel* label : window->rowLabels())
-            widths.push_back(label->width() * 15.0);
-        const auto places = config::layoutErpRows(3870, 8775, widths);
+        QWidget* area = window->rowArea();
+        bool secondColumn = false;
         for (int i = 0; i < rows; ++i) {
-            const config::ErpRowPlace& place = places[size_t(i)];
-            const QRect box = window->rowBoxes()[i]->geometry();
-            QCOMPARE(box, QRect(pixels(place.boxLeft), pixels(place.boxTop), 120, 21));
-            QCOMPARE(window->rowLabels()[i]->pos(),
-                     QPoint(pixels(place.labelLeft), pixels(place.labelTop)));
+            const QLabel* label = window->rowLabels()[i];
+            const QLineEdit* box = window->rowBoxes()[i];
+            const QRect l = label->geometry();
+            QVERIFY2(l.left() >= 0, qPrintable(label->text()));
+            QVERIFY2(label->contentsRect().width() >=
+                         label->fontMetrics().horizontalAdvance(label->text()),
+                     qPrintable(label->text()));
+            QVERIFY(l.right() < box->x());
+            QCOMPARE(l.top(), box->y());
+            QVERIFY(box->geometry().right() < area->width());
+            QCOMPARE(label->buddy(), box);
+            QCOMPARE(box->accessibleName(), label->text());
+            if (box->x() > window->rowBoxes()[0]->x())
+                secondColumn = true;
+            for (int j = 0; j < i; ++j)
+                QVERIFY(!window->rowBoxes()[j]->geometry().intersects(box->geometry()));
         }
-        if (rows == 12) {
-            QCOMPARE(window->rowBoxes()[8]->y(), pixels(3520));
-            QCOMPARE(window->rowBoxes()[9]->y(), pixels(200));
-            QCOMPARE(window->rowBoxes()[9]->x(), pixels(8775 - 2100));
-        } else {
-            QCOMPARE(window->rowBoxes()[0]->y(), pixels(998));
-            QCOMPARE(window->rowBoxes()[0]->x(), pixels(8775 / 2.0));
-        }
+        QCOMPARE(secondColumn, twoColumns);
+        auto* scroll = window->findChild<QScrollArea*>();
+        QCOMPARE(scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, scrolls);
+        if (!scrolls)
+            QVERIFY(area->height() <= scroll->height());
     }
 
     void largeSectionStaysReachable()
@@ -210,8 +220,17 @@ private Q_SLOTS:
                  QStringLiteral("SEK"));
     }
 
-    void saveSkipsRowsWhoseNamesNoLongerLineUp()
+    // When the broker's section changed shape since the rows were built, Save writes nothing,
+    // names the rows that no longer match and offers to read the parameters again.
+    void saveRefusesASectionThatChangedShape_data()
     {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("No keeps the window") << int(MessageAnswer::No);
+        QTest::newRow("Yes reads the section again") << int(MessageAnswer::Yes);
+    }
+    void saveRefusesASectionThatChangedShape()
+    {
+        QFETCH(int, answer);
         test::EditorFixture fixture(QStringLiteral("Twin"));
         test::ScriptedPrompter prompts;
         const QPointer<frmERPParams> window = open(QStringLiteral("twin"));
@@ -225,22 +244,30 @@ private Q_SLOTS:
         QVERIFY(test::storeDocument(*fixture.broker, financeParameters, text));
         for (int i = 1; i < window->rowBoxes().size(); ++i)
             window->rowBoxes()[i]->setText(QStringLiteral("new%1").arg(i));
-        test::answerSavePreview();
+        prompts.queueAnswer(MessageAnswer(answer));
         window->cmdSave_Click();
-        QCOMPARE(prompts.texts(), QStringList{savedMessage});
-        const QDomElement section = storedSection(*fixture.broker, QStringLiteral("Twin"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Company")).text(),
-                 QStringLiteral("new1"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("FinancialCompany")).text(),
-                 QStringLiteral("new2"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Region")).text(),
-                 QStringLiteral("NORD"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("TransactionType")).text(),
-                 QStringLiteral("TWN"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("Currency")).text(),
-                 QStringLiteral("SEK"));
-        QCOMPARE(section.firstChildElement(QStringLiteral("BatchUser")).text(),
-                 QStringLiteral("brokerse"));
+        QCOMPARE(prompts.messages.size(), 1);
+        const RecordedMessage& message = prompts.messages[0];
+        QCOMPARE(message.buttons, MessageButtons::YesNo);
+        QCOMPARE(message.title, QStringLiteral("Velk"));
+        for (const char* row : {"row 4: TransactionType, now Region",
+                                "row 5: Currency, now TransactionType",
+                                "row 6: LedgerAccount, now Currency",
+                                "row 7: BatchUser, now LedgerAccount", "row 8: BatchUser, new"})
+            QVERIFY2(message.text.contains(QString::fromLatin1(row)), qPrintable(message.text));
+        QVERIFY(!message.text.contains(QStringLiteral("row 2")));
+        QVERIFY(message.text.contains(QStringLiteral("Nothing was saved.")));
+        QCOMPARE(test::storedDocument(*fixture.broker, financeParameters), text);
+        for (const QString& sent : fixture.broker->statements())
+            QVERIFY(!sent.startsWith(financeWrite));
+        if (MessageAnswer(answer) == MessageAnswer::Yes) {
+            QCOMPARE(names(*window).value(3), QStringLiteral("Region"));
+            QCOMPARE(window->rowBoxes().size(), 8);
+            QCOMPARE(window->rowBoxes()[1]->text(), QStringLiteral("100"));
+        } else {
+            QCOMPARE(names(*window).value(3), QStringLiteral("TransactionType"));
+            QCOMPARE(window->rowBoxes()[1]->text(), QStringLiteral("new1"));
+        }
     }
 
     void brokerFailureDuringSaveIsNotFollowedBySuccess()

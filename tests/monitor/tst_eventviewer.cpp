@@ -536,9 +536,20 @@ void tst_eventviewer::deleteCheckedRows()
             item->setCheckState(0, Qt::Checked);
     QCOMPARE(viewer->checkedRows().size(), 3);
     QCOMPARE(viewer->checkedRows().first()->text(0), QStringLiteral("20")); // top to bottom
+
+    // The question comes first; No, the default, keeps every record.
+    const QString question = "Delete the 3 checked events? This cannot be undone.";
     click(*viewer, "cmdDelete");
-    QCOMPARE(m_prompts->texts(), QStringList{"Events deleted successfully!"});
-    QCOMPARE(m_prompts->messages.first().title, QStringLiteral("Velk"));
+    QCOMPARE(m_prompts->texts(), QStringList{question});
+    QCOMPARE(m_prompts->messages.first().buttons, MessageButtons::YesNoDefaultNo);
+    QCOMPARE(db->count("EVENT_LOG_TABLE"), 25);
+    QCOMPARE(viewer->checkedRows().size(), 3);
+
+    m_prompts->clear();
+    m_prompts->queueAnswer(MessageAnswer::Yes);
+    click(*viewer, "cmdDelete");
+    QCOMPARE(m_prompts->texts(), (QStringList{question, "Events deleted successfully!"}));
+    QCOMPARE(m_prompts->messages.last().title, QStringLiteral("Velk"));
     QCOMPARE(db->count("EVENT_LOG_TABLE"), 22);
     QCOMPARE(db->count("EVENT_LOG_TABLE", "Event_id in (12,15,20)"), 0);
     QCOMPARE(viewer->eventList()->topLevelItemCount(), 22);
@@ -565,16 +576,19 @@ void tst_eventviewer::refusedDeleteDeletesNothing()
             "begin select raise(abort, 'record 3 is kept'); end");
     auto viewer = openViewer("twin", db.connectionString());
     child<QCheckBox>(*viewer, "chkSelectAll")->click();
+    m_prompts->queueAnswer(MessageAnswer::Yes);
     click(*viewer, "cmdDelete");
-    QCOMPARE(m_prompts->texts().size(), 1);
-    QVERIFY2(m_prompts->texts().first().contains("record 3 is kept"),
-             qPrintable(m_prompts->texts().first()));
+    QCOMPARE(m_prompts->texts().size(), 2);
+    QVERIFY2(m_prompts->texts().last().contains("record 3 is kept"),
+             qPrintable(m_prompts->texts().last()));
     QCOMPARE(db.count("EVENT_LOG_TABLE"), 5);
     // The viewer's connection is usable again: a later delete goes through.
     db.exec("drop trigger keep_three");
+    m_prompts->queueAnswer(MessageAnswer::Yes);
     click(*viewer, "cmdDelete");
-    QCOMPARE(m_prompts->texts().mid(1),
-             (QStringList{"Events deleted successfully!", "No records found!"}));
+    QCOMPARE(m_prompts->texts().mid(2),
+             (QStringList{"Delete the 5 checked events? This cannot be undone.",
+                          "Events deleted successfully!", "No records found!"}));
     QCOMPARE(db.count("EVENT_LOG_TABLE"), 0);
 }
 

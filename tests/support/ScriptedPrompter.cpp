@@ -16,7 +16,8 @@ MessageAnswer ScriptedPrompter::message(const QString& text, const QString& titl
     }
     switch (buttons) {
     case MessageButtons::Ok: return MessageAnswer::Ok;
-    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoDefaultNo: return MessageAnswer::No;
     default: return MessageAnswer::Cancel;
     }
 }
@@ -52,6 +53,13 @@ QStringList ScriptedPrompter::texts() const
     for (const RecordedMessage& m : messages)
         list.append(m.text);
     return list;
+}
+
+void ScriptedPrompter::setBusy(bool busy)
+{
+    if (busy)
+        ++busyStretches;
+    busyDepth += busy ? 1 : -1;
 }
 
 } // namespace kestro::test

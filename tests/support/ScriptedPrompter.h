@@ -32,6 +32,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
     bool showConnectionParameters() override;
+    void setBusy(bool busy) override;
 
     void queueAnswer(MessageAnswer answer) { answers.push_back(answer); }
     void queueInput(std::optional<QString> text) { inputs.push_back(std::move(text)); }
@@ -43,6 +44,9 @@ public:
     std::deque<MessageAnswer> answers;
     std::deque<std::optional<QString>> inputs;
     std::function<bool()> onConnectionParameters;
+    // Wait pointer: how many busy stretches began, and how many are open now.
+    int busyStretches = 0;
+    int busyDepth = 0;
 
     // The texts of the recorded messages, for compact comparisons.
     QStringList texts() const;

@@ -53,7 +53,10 @@ QByteArray jsonText(const QJsonObject& object)
 
 } // namespace
 
-BrokerState::BrokerState(const QString& dir) : m_dir(QDir(dir).absolutePath()) {}
+BrokerState::BrokerState(const QString& dir, const Limits& limits)
+    : m_dir(QDir(dir).absolutePath()), m_limits(limits)
+{
+}
 
 QString BrokerState::path(const QString& name) const
 {
@@ -207,19 +210,31 @@ bool BrokerState::storeSchedule(const QString& path, const Schedule& schedule, Q
 
 void BrokerState::logStatement(const QString& statement) const
 {
-    appendLine(path(statementsFile),
-               QJsonDocument(QJsonObject{{QStringLiteral("statement"), statement}})
-                   .toJson(QJsonDocument::Compact));
+    // A long statement (a whole document, say) is logged by its beginning and its length, so no
+    // client can fill the disk through the log.
+    QJsonObject record{{QStringLiteral("statement"), statement.left(m_limits.logTextMax)}};
+    if (statement.size() > m_limits.logTextMax) {
+        record.insert(QStringLiteral("shortened"), true);
+        record.insert(QStringLiteral("length"), statement.size());
+    }
+    appendRecord(path(statementsFile), QJsonDocument(record).toJson(QJsonDocument::Compact),
+                 m_limits.logFileMax);
 }
 
 void BrokerState::logInvocation(const QString& path, const QString& method,
                                 const QJsonArray& args) const
 {
-    appendLine(this->path(invocationsFile),
-               QJsonDocument(QJsonObject{{QStringLiteral("path"), path},
-                                         {QStringLiteral("method"), method},
-                                         {QStringLiteral("args"), args}})
-                   .toJson(QJsonDocument::Compact));
+    QJsonObject record{{QStringLiteral("path"), path.left(m_limits.logTextMax)},
+                       {QStringLiteral("method"), method.left(m_limits.logTextMax)},
+                       {QStringLiteral("args"), args}};
+    QByteArray line = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    if (line.size() > m_limits.logTextMax) {
+        record.insert(QStringLiteral("args"), QJsonArray());
+        record.insert(QStringLiteral("shortened"), true);
+        record.insert(QStringLiteral("length"), line.size());
+        line = QJsonDocument(record).toJson(QJsonDocument::Compact);
+    }
+    appendRecord(this->path(invocationsFile), line, m_limits.logFileMax);
 }
 
 } // namespace kestro::devbroker

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Limits.h"
 #include "Schedule.h"
 #include "ScriptTree.h"
 
@@ -19,12 +20,13 @@ namespace kestro::devbroker {
 //   schedules.json   the applied schedule of every periodic process
 //   listparams.json  the gvListParams text of every list task folder
 //   files/*.xml      configuration and parameter documents
-//   statements.log   every statement run, one JSON object a line
+//   statements.log   every statement run, one JSON object a line (long ones shortened)
 //   invocations.log  every periodic-process method call, one JSON object a line
-// Every file but the two logs is replaced atomically (temporary file, then rename).
+// Every file but the two logs is replaced atomically (temporary file, then rename); the logs
+// are appended a whole line at a time and rotated to LOG.1 at the size limit.
 class BrokerState {
 public:
-    explicit BrokerState(const QString& dir);
+    BrokerState(const QString& dir, const Limits& limits);
 
     // Creates the folder and seeds an unseeded one (no tree.json): tree, schedules and the
     // documents, their DSN naming eventDbConnection. Creates a missing logon file and prints it
@@ -62,6 +64,7 @@ private:
     std::optional<QJsonObject> readJsonObject(const QString& name, QString* error) const;
 
     QString m_dir;
+    const Limits& m_limits;
     ScriptTree m_tree;
     QDateTime m_treeModified;
     qint64 m_treeSize = -1;

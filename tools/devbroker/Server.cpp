@@ -1,17 +1,28 @@
 #include "Server.h"
 
+#include "Protocol.h"
 #include "Session.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSslSocket>
+#include <QTimer>
+#include <cstdio>
 
 #include <unistd.h>
 
 namespace kestro::devbroker {
 
-Server::Server(BrokerState& state, std::optional<QSslConfiguration> tls, bool verbose,
-               QObject* parent)
-    : QTcpServer(parent), m_state(state), m_tls(std::move(tls)), m_verbose(verbose)
+namespace {
+constexpr int acceptPauseMs = 200;
+}
+
+Server::Server(BrokerState& state, const Limits& limits, std::optional<QSslConfiguration> tls,
+               bool verbose, QObject* parent)
+    : QTcpServer(parent), m_state(state), m_limits(limits), m_tls(std::move(tls)),
+      m_verbose(verbose)
 {
+    connect(this, &QTcpServer::acceptError, this, &Server::acceptFailed);
 }
 
 QString Server::address() const
@@ -23,6 +34,35 @@ QString Server::address() const
     return text + QLatin1Char(':') + QString::number(serverPort());
 }
 
+void Server::acceptFailed(QAbstractSocket::SocketError)
+{
+    // Out of file descriptors, for one: trying again at once would only fail again at full
+    // speed. Existing sessions go on; accepting resumes shortly.
+    if (m_verbose)
+        std::fprintf(stderr, "devbroker: accept failed (%s), pausing %d ms\n",
+                     qPrintable(errorString()), acceptPauseMs);
+    pauseAccepting();
+    QTimer::singleShot(acceptPauseMs, this, &Server::resumeAccepting);
+}
+
+bool Server::makeRoom()
+{
+    m_sessions.removeAll(nullptr);
+    if (m_sessions.size() < m_limits.maxConnections)
+        return true;
+    for (const QPointer<Session>& session : std::as_const(m_sessions)) {
+        if (!session->loggedOn()) {
+            // The oldest connection that has not logged on gives way: idle connections cannot
+            // keep a client that logs on at once from being served.
+            Session* oldest = session;
+            m_sessions.removeOne(session);
+            oldest->drop();
+            return true;
+        }
+    }
+    return false;
+}
+
 void Server::incomingConnection(qintptr descriptor)
 {
     QTcpSocket* socket = m_tls ? new QSslSocket : new QTcpSocket;
@@ -31,12 +71,31 @@ void Server::incomingConnection(qintptr descriptor)
         ::close(static_cast<int>(descriptor));
         return;
     }
+    if (!makeRoom()) {
+        if (m_verbose)
+            std::fprintf(stderr, "devbroker: %d connections, all logged on: refusing one\n",
+                         m_limits.maxConnections);
+        if (!m_tls) {
+            const QJsonObject answer{
+                {QStringLiteral("ok"), false},
+                {QStringLiteral("code"), code::stateFailure},
+                {QStringLiteral("description"),
+                 QStringLiteral("the broker serves at most %1 connections at once")
+                     .arg(m_limits.maxConnections)}};
+            socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+        }
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        socket->disconnectFromHost();
+        QTimer::singleShot(1000, socket, &QObject::deleteLater);
+        return;
+    }
     if (m_tls) {
         auto* tls = static_cast<QSslSocket*>(socket);
         tls->setSslConfiguration(*m_tls);
         tls->startServerEncryption();
     }
-    new Session(socket, m_state, m_tls.has_value(), m_verbose, this);
+    m_sessions.append(new Session(socket, m_state, m_limits, m_tls.has_value(), m_verbose, this));
 }
 
 } // namespace kestro::devbroker

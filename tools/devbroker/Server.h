@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Limits.h"
+
 #include <QHostAddress>
+#include <QList>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpServer>
 
@@ -9,14 +13,16 @@
 namespace kestro::devbroker {
 
 class BrokerState;
+class Session;
 
-// Accepts clients and gives each its own session, all on one event loop. With a TLS
-// configuration every connection is encrypted from its first byte; without one it is plain TCP.
+// Accepts clients and gives each its own session, all on one event loop, up to the connection
+// cap. With a TLS configuration every connection is encrypted from its first byte; without one
+// it is plain TCP.
 class Server : public QTcpServer {
     Q_OBJECT
 public:
-    Server(BrokerState& state, std::optional<QSslConfiguration> tls, bool verbose,
-           QObject* parent = nullptr);
+    Server(BrokerState& state, const Limits& limits, std::optional<QSslConfiguration> tls,
+           bool verbose, QObject* parent = nullptr);
     // host:port as clients reach it, IPv6 addresses in brackets.
     QString address() const;
 
@@ -24,9 +30,15 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // Makes room for one more connection: false when every connection has logged on.
+    bool makeRoom();
+    void acceptFailed(QAbstractSocket::SocketError error);
+
     BrokerState& m_state;
+    const Limits& m_limits;
     std::optional<QSslConfiguration> m_tls;
     bool m_verbose;
+    QList<QPointer<Session>> m_sessions; // oldest first
 };
 
 } // namespace kestro::devbroker

@@ -2,9 +2,12 @@
 
 #include "BrokerState.h"
 #include "Protocol.h"
+#include "Request.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <variant>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 
@@ -14,6 +17,9 @@ namespace {
 
 constexpr qint64 chunkBytes = 1024 * 1024;
 constexpr int lingerMs = 500;
+constexpr int abandonMs = 5000;
+// The longest one client's requests keep the broker from the others at a time.
+constexpr qint64 sliceMs = 20;
 
 [[noreturn]] void refuse(qint32 code, const QString& description)
 {
@@ -38,19 +44,42 @@ QJsonObject ok(QJsonObject results = {})
 
 } // namespace
 
-Session::Session(QTcpSocket* socket, BrokerState& state, bool tls, bool verbose, QObject* parent)
-    : QObject(parent), m_socket(socket), m_state(state), m_runner(state), m_tls(tls),
-      m_verbose(verbose)
+Session::Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, bool tls,
+                 bool verbose, QObject* parent)
+    : QObject(parent), m_socket(socket), m_state(state), m_runner(state), m_limits(limits),
+      m_tls(tls), m_verbose(verbose)
 {
     m_socket->setParent(this);
+    // Qt stops reading from the kernel once this much is waiting, so a client that sends faster
+    // than the broker answers is held back by TCP itself.
     m_socket->setReadBufferSize(4 * chunkBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::readRequests);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::answersRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_logonTimer.setSingleShot(true);
+    connect(&m_logonTimer, &QTimer::timeout, this, [this] {
+        log(QStringLiteral("not logged on within %1 ms, closing").arg(m_limits.logonTimeoutMs));
+        drop();
+    });
+    m_logonTimer.start(m_limits.logonTimeoutMs);
+    m_lineTimer.setSingleShot(true);
+    connect(&m_lineTimer, &QTimer::timeout, this, [this] {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request line was not finished: nothing came for %1 ms")
+                            .arg(m_limits.lineTimeoutMs));
+    });
     log(QStringLiteral("connected"));
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         QTimer::singleShot(0, this, &QObject::deleteLater);
     else if (m_socket->bytesAvailable() > 0)
         QTimer::singleShot(0, this, &Session::readRequests);
+}
+
+void Session::drop()
+{
+    m_closing = true;
+    m_socket->abort();
+    deleteLater();
 }
 
 void Session::log(const QString& text) const
@@ -61,21 +90,38 @@ void Session::log(const QString& text) const
                      qPrintable(text));
 }
 
+bool Session::outputFull() const
+{
+    return m_socket->bytesToWrite() > m_limits.maxOutputBytes;
+}
+
+void Session::answersRead()
+{
+    // Reading resumes once the client has taken half of what waited for it.
+    if (m_paused && m_socket->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
+        m_paused = false;
+        readRequests();
+    }
+}
+
 void Session::readRequests()
 {
-    while (m_socket->bytesAvailable() > 0) {
+    for (;;) {
         if (m_closing) {
             m_socket->readAll(); // ignored until the connection closes
-            continue;
+            return;
         }
+        if (!answerBufferedLines())
+            return;
+        if (m_socket->bytesAvailable() <= 0)
+            break;
         const QByteArray data = m_socket->read(chunkBytes);
-        if (!m_started && !m_tls && data.size() >= 2 && data[0] == '\x16' && data[1] == '\x03') {
-            // A TLS record header where a JSON line belongs: the client expects TLS.
+        if (!m_started && !m_tls && startsTlsHandshake(data)) {
             m_started = true;
             closeAfterError(code::badRequest,
                             QStringLiteral("the client began a TLS handshake, but this broker "
                                            "serves plain TCP (--tls-cert and --tls-key turn TLS on)"));
-            continue;
+            return;
         }
         m_started = true;
         // Grow geometrically, but never past what the longest line needs.
@@ -84,47 +130,65 @@ void Session::readRequests()
             m_buffer.reserve(
                 qMin(qMax(needed, 2 * m_buffer.capacity()), maxLineBytes + 2 * chunkBytes));
         m_buffer += data;
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype end = m_buffer.indexOf('\n', qMax(from, m_searchFrom));
-            if (end < 0)
-                break;
-            const QByteArray line = m_buffer.mid(from, end - from);
-            from = end + 1;
-            handleLine(line);
-            if (m_closing)
-                break;
-        }
-        if (m_closing) {
-            m_buffer.clear();
-            m_searchFrom = 0;
-            continue;
-        }
-        m_buffer.remove(0, from);
-        m_searchFrom = m_buffer.size();
-        if (m_buffer.size() > maxLineBytes)
-            closeAfterError(
-                code::badRequest,
-                QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
     }
+    // An unfinished line may wait for its next bytes only so long.
+    if (m_buffer.isEmpty())
+        m_lineTimer.stop();
+    else
+        m_lineTimer.start(m_limits.lineTimeoutMs);
+}
+
+bool Session::answerBufferedLines()
+{
+    qsizetype from = 0;
+    bool more = true;
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        if (slice.elapsed() >= sliceMs) {
+            // Other clients get their turn; this one goes on from the event loop.
+            QTimer::singleShot(0, this, &Session::readRequests);
+            more = false;
+            break;
+        }
+        if (outputFull()) {
+            // The client is not reading its answers: read nothing more of it until it does.
+            m_paused = true;
+            more = false;
+            break;
+        }
+        const qsizetype end = m_buffer.indexOf('\n', qMax(from, m_searchFrom));
+        if (end < 0)
+            break;
+        const QByteArray line = m_buffer.mid(from, end - from);
+        from = end + 1;
+        handleLine(line);
+        if (m_closing)
+            return false;
+    }
+    m_buffer.remove(0, from);
+    m_searchFrom = more ? m_buffer.size() : 0;
+    // Out to the kernel before the event loop runs again: when the client has half-closed its
+    // side, the end of its input closes this socket in Qt, and answers still waiting in Qt's
+    // buffer would be lost.
+    m_socket->flush();
+    if (more && m_buffer.size() > maxLineBytes) {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
+        return false;
+    }
+    return more;
 }
 
 void Session::handleLine(const QByteArray& line)
 {
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        closeAfterError(code::badRequest, QStringLiteral("malformed request at offset %1: %2")
-                                              .arg(parseError.offset)
-                                              .arg(parseError.errorString()));
-        return;
-    }
-    if (!doc.isObject()) {
-        closeAfterError(code::badRequest, QStringLiteral("the request is not a JSON object"));
+    auto parsed = parseRequest(line);
+    if (const auto* error = std::get_if<RequestError>(&parsed)) {
+        closeAfterError(error->code, error->description);
         return;
     }
     try {
-        respond(dispatch(doc.object()));
+        respond(dispatch(std::get<QJsonObject>(parsed)));
     } catch (const RequestError& e) {
         log(QStringLiteral("error %1: %2").arg(e.code).arg(e.description));
         respond(QJsonObject{{QStringLiteral("ok"), false},
@@ -181,6 +245,7 @@ QJsonObject Session::logon(const QJsonObject& request)
         refuse(code::stateFailure,
                QStringLiteral("the broker's script tree is damaged: %1").arg(*error));
     m_loggedOn = true;
+    m_logonTimer.stop();
     return ok();
 }
 
@@ -256,7 +321,10 @@ void Session::closeAfterError(qint32 code, const QString& description)
                         {QStringLiteral("code"), code},
                         {QStringLiteral("description"), description}});
     m_closing = true;
+    m_lineTimer.stop();
     QTimer::singleShot(lingerMs, m_socket, [socket = m_socket] { socket->disconnectFromHost(); });
+    // A client that does not read even this answer is not waited for.
+    QTimer::singleShot(lingerMs + abandonMs, this, &Session::drop);
 }
 
 } // namespace kestro::devbroker

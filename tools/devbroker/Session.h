@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Limits.h"
 #include "Schedule.h"
 #include "StatementRunner.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace kestro::devbroker {
 
@@ -21,11 +23,20 @@ class BrokerState;
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(QTcpSocket* socket, BrokerState& state, bool tls, bool verbose,
+    Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, bool tls, bool verbose,
             QObject* parent = nullptr);
+
+    bool loggedOn() const { return m_loggedOn; }
+    // Closes the connection at once and goes.
+    void drop();
 
 private:
     void readRequests();
+    // Answers the complete lines held; false when reading must stop (the client is not reading
+    // its answers, or the connection is closing).
+    bool answerBufferedLines();
+    bool outputFull() const;
+    void answersRead();
     void handleLine(const QByteArray& line);
     QJsonObject dispatch(const QJsonObject& request);
     QJsonObject logon(const QJsonObject& request);
@@ -40,6 +51,10 @@ private:
     QTcpSocket* m_socket;
     BrokerState& m_state;
     StatementRunner m_runner;
+    const Limits& m_limits;
+    QTimer m_logonTimer;
+    QTimer m_lineTimer;
+    bool m_paused = false; // reading stopped until the client reads its answers
     bool m_tls;
     bool m_verbose;
     bool m_started = false; // the first bytes of the connection have been seen

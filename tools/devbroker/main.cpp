@@ -1,6 +1,7 @@
 // kestro-devbroker: the project's development broker. Serves the console's broker protocol on
 // a TCP address, with its script tree, documents and schedules kept in a state folder.
 #include "BrokerState.h"
+#include "Limits.h"
 #include "Server.h"
 
 #include <QCommandLineParser>
@@ -12,6 +13,8 @@
 #include <QSslSocket>
 #include <QTextStream>
 #include <cstdio>
+
+#include <sys/resource.h>
 
 using namespace kestro::devbroker;
 
@@ -51,6 +54,24 @@ int fail(const QString& message)
 {
     std::fprintf(stderr, "kestro-devbroker: %s\n", qPrintable(message));
     return 1;
+}
+
+// Raises the open-file limit as far as the system lets this process, and answers how many
+// connections fit under it with room for the state files and the event database.
+int connectionsTheSystemAllows()
+{
+    constexpr rlim_t reserved = 64;
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 100'000;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+        getrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (files.rlim_cur == RLIM_INFINITY)
+        return 100'000;
+    return files.rlim_cur > reserved + 1 ? int(qMin<rlim_t>(files.rlim_cur - reserved, 100'000)) : 1;
 }
 
 // The server side of TLS 1.2 or newer with the certificate chain and key of the two files;
@@ -123,8 +144,38 @@ int main(int argc, char* argv[])
     const QCommandLineOption tlsKeyOption(QStringLiteral("tls-key"),
                                           QStringLiteral("The PEM private key of --tls-cert."),
                                           QStringLiteral("FILE"));
-    parser.addOptions(
-        {listenOption, stateOption, eventDbOption, verboseOption, tlsCertOption, tlsKeyOption});
+    const Limits defaults;
+    const QCommandLineOption maxConnectionsOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Connections at once (default %1).").arg(defaults.maxConnections),
+        QStringLiteral("N"));
+    const QCommandLineOption maxOutputOption(
+        QStringLiteral("max-output"),
+        QStringLiteral("Unread answer bytes per connection before reading stops (default %1).")
+            .arg(defaults.maxOutputBytes),
+        QStringLiteral("BYTES"));
+    const QCommandLineOption logonTimeoutOption(
+        QStringLiteral("logon-timeout"),
+        QStringLiteral("Seconds a connection may take to log on (default %1).")
+            .arg(defaults.logonTimeoutMs / 1000.0),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption lineTimeoutOption(
+        QStringLiteral("line-timeout"),
+        QStringLiteral("Seconds an unfinished request line may wait for more (default %1).")
+            .arg(defaults.lineTimeoutMs / 1000.0),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption logTextMaxOption(
+        QStringLiteral("log-text-max"),
+        QStringLiteral("Characters of a statement logged before it is shortened (default %1).")
+            .arg(defaults.logTextMax),
+        QStringLiteral("N"));
+    const QCommandLineOption logFileMaxOption(
+        QStringLiteral("log-file-max"),
+        QStringLiteral("Bytes at which a log is rotated to LOG.1 (default %1).").arg(defaults.logFileMax),
+        QStringLiteral("BYTES"));
+    parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption, tlsCertOption,
+                       tlsKeyOption, maxConnectionsOption, maxOutputOption, logonTimeoutOption,
+                       lineTimeoutOption, logTextMaxOption, logFileMaxOption});
     parser.process(app);
 
     if (!parser.isSet(listenOption) || !parser.isSet(stateOption))
@@ -137,6 +188,38 @@ int main(int argc, char* argv[])
     const QString eventDb = parser.isSet(eventDbOption)
                                 ? QDir(parser.value(eventDbOption)).absolutePath()
                                 : stateDir + QStringLiteral("/events.db");
+
+    Limits limits;
+    QString limitError;
+    const auto number = [&](const QCommandLineOption& option, double least, double most,
+                            double current) {
+        if (!parser.isSet(option))
+            return current;
+        bool ok = false;
+        const double value = parser.value(option).toDouble(&ok);
+        if (!ok || value < least || value > most) {
+            limitError = QStringLiteral("--%1 wants a number from %2 to %3, not \"%4\"")
+                             .arg(option.names().constFirst())
+                             .arg(least)
+                             .arg(most, 0, 'f', 0)
+                             .arg(parser.value(option));
+            return current;
+        }
+        return value;
+    };
+    limits.maxConnections =
+        int(number(maxConnectionsOption, 1, 100'000, limits.maxConnections));
+    limits.maxOutputBytes =
+        qint64(number(maxOutputOption, 1024, 1e12, double(limits.maxOutputBytes)));
+    limits.logonTimeoutMs =
+        int(1000 * number(logonTimeoutOption, 0.1, 86'400, limits.logonTimeoutMs / 1000.0));
+    limits.lineTimeoutMs =
+        int(1000 * number(lineTimeoutOption, 0.1, 86'400, limits.lineTimeoutMs / 1000.0));
+    limits.logTextMax = qsizetype(number(logTextMaxOption, 16, 1e9, double(limits.logTextMax)));
+    limits.logFileMax = qint64(number(logFileMaxOption, 4096, 1e15, double(limits.logFileMax)));
+    if (!limitError.isEmpty())
+        return fail(limitError);
+    limits.maxConnections = qMin(limits.maxConnections, connectionsTheSystemAllows());
 
     std::optional<QSslConfiguration> tls;
     if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
@@ -151,12 +234,12 @@ int main(int argc, char* argv[])
     }
 
     QTextStream out(stdout);
-    BrokerState state(stateDir);
+    BrokerState state(stateDir, limits);
     QString error;
     if (!state.prepare(QStringLiteral("sqlite:") + eventDb, out, &error))
         return fail(error);
 
-    Server server(state, tls, parser.isSet(verboseOption));
+    Server server(state, limits, tls, parser.isSet(verboseOption));
     if (!server.listen(listen->host, listen->port))
         return fail(QStringLiteral("cannot listen on %1: %2")
                         .arg(parser.value(listenOption), server.errorString()));

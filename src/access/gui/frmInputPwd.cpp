@@ -2,6 +2,7 @@
 
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
+#include "base/gui/Accessibility.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ frmInputPwd::frmInputPwd(QWidget* parent) : QDialog(parent)
     layout->addLayout(row);
 
     connect(cmdSet, &QPushButton::clicked, this, &frmInputPwd::cmdSet_Click);
+    bindEnterAndEscape(this, cmdSet, nullptr);
 }
 
 QString frmInputPwd::ask()

@@ -8,6 +8,7 @@
 #include "base/Prompter.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Controls.h"
+#include "base/gui/Accessibility.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -53,9 +54,13 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     bigger.setBold(true);
     header->setFont(bigger);
     auto* grid = new QGridLayout;
-    grid->addWidget(label(this, "Label1", QStringLiteral("Users")), 0, 0, Qt::AlignTop);
+    QLabel* usersLabel = label(this, "Label1", QStringLiteral("Users"));
+    usersLabel->setBuddy(cmbUsers);
+    QLabel* interfacesLabel = label(this, "Label2", QStringLiteral("Interfaces"));
+    interfacesLabel->setBuddy(lstInterfaces);
+    grid->addWidget(usersLabel, 0, 0, Qt::AlignTop);
     grid->addWidget(cmbUsers, 0, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Interfaces")), 1, 0, Qt::AlignTop);
+    grid->addWidget(interfacesLabel, 1, 0, Qt::AlignTop);
     grid->addWidget(lstInterfaces, 1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdSave);
@@ -78,6 +83,7 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     connect(cmdSetPwd, &QPushButton::clicked, this, &frmUsers::cmdSetPwd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmUsers::cmdDelete_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmUsers::cmdExit_Click);
+    bindEnterAndEscape(this, nullptr, cmdExit);
 }
 
 void frmUsers::showEvent(QShowEvent* event)

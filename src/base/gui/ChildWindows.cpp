@@ -1,5 +1,6 @@
 #include "base/gui/ChildWindows.h"
 
+#include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
 
@@ -26,6 +27,7 @@ QMdiSubWindow* showChild(QWidget* child)
         area->setActiveSubWindow(frame);
         return frame;
     }
+    nameInputsByLabels(child);
     QMdiSubWindow* frame = area->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();

@@ -1,5 +1,7 @@
 #include "base/gui/Modal.h"
 
+#include "base/gui/Accessibility.h"
+
 #include <QDebug>
 #include <QPointer>
 
@@ -19,6 +21,7 @@ QPointer<QWidget> mainWindowPointer;
 
 int showModal(QDialog& dialog)
 {
+    nameInputsByLabels(&dialog);
     if (hooks().empty()) {
         if (hooksRequired) {
             qWarning().noquote() << "modal window without a test hook:" << dialog.objectName()

@@ -8,6 +8,7 @@
 #include "base/Settings.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
+#include "base/gui/Accessibility.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,6 +58,7 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
 
     connect(cmdDone, &QPushButton::clicked, this, &frmLoginParams::cmdDone_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmLoginParams::cmdCancel_Click);
+    bindEnterAndEscape(this, cmdDone, cmdCancel);
     Form_Load();
 }
 

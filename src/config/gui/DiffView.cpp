@@ -18,19 +18,25 @@ const QString kAdded = QStringLiteral("#d2f5d6");
 const QString kChangedOld = QStringLiteral("#ffe9c2");
 const QString kChangedNew = QStringLiteral("#fff5b1");
 
-QString cell(const QString& text, const QString& background)
+QString cell(const QString& text, const QString& background, const QString& width = {})
 {
     const QString escaped = text.toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
-    return QStringLiteral("<td style=\"background:%1; white-space:pre\">%2</td>")
-        .arg(background.isEmpty() ? QStringLiteral("transparent") : background,
+    return QStringLiteral("<td%1 style=\"background:%2; white-space:pre\">%3</td>")
+        .arg(width.isEmpty() ? QString() : QStringLiteral(" width=\"%1\"").arg(width),
+             background.isEmpty() ? QStringLiteral("transparent") : background,
              escaped.isEmpty() ? QStringLiteral("&nbsp;") : escaped);
 }
 
-QString number(int line)
+// A line number cell, narrow; anchor: a name to scroll to, put in front.
+QString number(int line, const QString& anchor = {})
 {
-    return QStringLiteral("<td style=\"color:#777; text-align:right\">%1</td>")
-        .arg(line > 0 ? QString::number(line) : QString());
+    return QStringLiteral("<td width=\"1%\" style=\"color:#777\" align=\"right\">%1%2&nbsp;</td>")
+        .arg(anchor.isEmpty() ? QString() : QStringLiteral("<a name=\"%1\"></a>").arg(anchor),
+             line > 0 ? QString::number(line) : QString());
 }
+
+// Marks the first changed row, which the view scrolls to.
+const QString kFirstChange = QStringLiteral("firstChange");
 } // namespace
 
 DiffView::DiffView(QWidget* parent) : QWidget(parent)
@@ -42,6 +48,7 @@ DiffView::DiffView(QWidget* parent) : QWidget(parent)
     cmbDiffLayout->addItems({QStringLiteral("Side by side"), QStringLiteral("Unified")});
     layoutLabel->setBuddy(cmbDiffLayout);
     lblSummary = controls::label(this, "lblDiffSummary", QString());
+    lblSummary->setWordWrap(true);
     txtDiff = new QTextBrowser(this);
     txtDiff->setObjectName(QStringLiteral("txtDiff"));
     txtDiff->setAccessibleName(QStringLiteral("Differences"));
@@ -116,7 +123,15 @@ void DiffView::render()
         html += QStringLiteral("<tr><th colspan=\"2\" align=\"left\">%1</th><th colspan=\"2\" "
                                "align=\"left\">%2</th></tr>")
                     .arg(m_oldName.toHtmlEscaped(), m_newName.toHtmlEscaped());
-        for (const config::SideBySideRow& row : config::sideBySide(lines)) {
+        const QList<config::SideBySideRow> rows = config::sideBySide(lines);
+        // The view opens a few lines above the first change, so that it is seen in its place.
+        qsizetype firstChange = -1;
+        for (qsizetype i = 0; i < rows.size() && firstChange < 0; ++i)
+            if (rows[i].kind != config::SideBySideRow::Same)
+                firstChange = i;
+        const qsizetype anchorRow = firstChange < 0 ? -1 : qMax<qsizetype>(0, firstChange - 3);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const config::SideBySideRow& row = rows[i];
             QString left;
             QString right;
             switch (row.kind) {
@@ -128,12 +143,16 @@ void DiffView::render()
             case config::SideBySideRow::Removed: left = kRemoved; break;
             case config::SideBySideRow::Added: right = kAdded; break;
             }
-            html += QStringLiteral("<tr>") + number(row.leftLine) + cell(row.left, left) +
-                    number(row.rightLine) + cell(row.right, right) + QStringLiteral("</tr>");
+            html += QStringLiteral("<tr>") +
+                    number(row.leftLine, i == anchorRow ? kFirstChange : QString()) +
+                    cell(row.left, left, QStringLiteral("49%")) + number(row.rightLine) +
+                    cell(row.right, right, QStringLiteral("49%")) + QStringLiteral("</tr>");
         }
     }
     html += QStringLiteral("</table>");
     txtDiff->setHtml(html);
+    if (!isUnified() && m_changed > 0)
+        txtDiff->scrollToAnchor(kFirstChange);
 }
 
 } // namespace kestro::gui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/gui/Accessibility.h"
 #include "base/gui/Controls.h"
 
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@ inline QHBoxLayout* saveExitRow(QWidget* parent, QPushButton*& save, QPushButton
     row->addStretch();
     row->addWidget(save);
     row->addWidget(exit);
+    bindEnterAndEscape(parent, nullptr, exit); // Escape leaves the editor as Exit does
     return row;
 }
 

@@ -22,7 +22,7 @@ SavePreview::SavePreview(broker::BrokerFileKind kind, const QString& current, co
     auto* question = controls::label(
         this, "lblQuestion",
         QStringLiteral("These changes will be written to the %1 on the Broker server. Save them?")
-            .arg(config::fileKindName(kind).toLower()));
+            .arg(config::fileKindInText(kind)));
     question->setWordWrap(true);
     m_diff = new DiffView(this);
     m_diff->setTexts(current, next, QStringLiteral("Broker's current text"),

@@ -1,6 +1,7 @@
 #include "config/gui/frmConfig.h"
 
 #include "broker/BrokerFiles.h"
+#include "broker/CoveredInterfaces.h"
 #include "config/ConfigDocument.h"
 #include "config/DocumentText.h"
 #include "config/gui/ChildUnload.h"
@@ -58,7 +59,9 @@ QComboBox* makeCombo(QWidget* parent, const char* name)
 // A labelled line of a frame: the named label right-aligned before its field.
 void addRow(QGridLayout* grid, int row, const char* labelName, const QString& text, QWidget* field)
 {
-    grid->addWidget(controls::label(grid->parentWidget(), labelName, text), row, 0, Qt::AlignRight);
+    QLabel* label = controls::label(grid->parentWidget(), labelName, text);
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0, Qt::AlignRight);
     grid->addWidget(field, row, 1);
 }
 
@@ -177,12 +180,24 @@ void frmConfig::buildControls()
     cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
     buttons->insertWidget(1, cmdHistory);
 
+    cmbCoveredInterface = makeCombo(this, "cmbCoveredInterface");
+    cmbCoveredInterface->setEditable(false);
+    lblCoveredInterface = controls::label(this, "lblCoveredInterface", QStringLiteral("Interface"));
+    lblCoveredInterface->setBuddy(cmbCoveredInterface);
+    auto* covered = new QHBoxLayout;
+    covered->addWidget(lblCoveredInterface);
+    covered->addWidget(cmbCoveredInterface, 1);
+    lblCoveredInterface->hide();
+    cmbCoveredInterface->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblHeader);
+    layout->addLayout(covered);
     layout->addWidget(Frame1);
     layout->addWidget(frameEDI);
     layout->addLayout(buttons);
 
+    connect(cmbCoveredInterface, &QComboBox::activated, this, &frmConfig::cmbCoveredInterface_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
     connect(cmdHistory, &QPushButton::clicked, this, &frmConfig::cmdHistory_Click);
@@ -206,18 +221,49 @@ void frmConfig::buildControls()
 
 bool frmConfig::isProduktGuiden() const
 {
-    return appState().interfaceKey() == interfaces::produktguiden;
+    return editedInterface() == interfaces::produktguiden;
+}
+
+QString frmConfig::editedInterface() const
+{
+    return m_interface.isEmpty() ? appState().interfaceKey() : m_interface;
+}
+
+void frmConfig::cmbCoveredInterface_Click()
+{
+    if (cmbCoveredInterface->currentIndex() < 0)
+        return;
+    m_interface = cmbCoveredInterface->currentText().toLower();
+    strLInterface.clear();
+    Form_Load();
 }
 
 void frmConfig::Form_Load()
 {
+    // A group login ("all", "finance") has no file of its own: the operator first chooses which
+    // of its interfaces to edit, and nothing is read until then.
+    const QStringList covered =
+        broker::coveredInterfaces(appState().interfaceKey(), appState().location);
+    const bool choosing = covered.size() > 1;
+    cmbCoveredInterface->setVisible(choosing);
+    lblCoveredInterface->setVisible(choosing);
+    if (choosing && cmbCoveredInterface->count() == 0) {
+        cmbCoveredInterface->addItems(covered);
+        cmbCoveredInterface->setCurrentIndex(-1);
+    }
+    if (choosing && m_interface.isEmpty()) {
+        cmbObjectName->clear();
+        cmbMethodName->clear();
+        return;
+    }
+    const broker::BrokerFileInterface files(editedInterface());
     guarded([this] {
         cmbObjectName->clear();
         cmbMethodName->clear();
         blnFinance = false;
         frameEDI->hide();
         Frame1->show();
-        const QString key = appState().interfaceKey();
+        const QString key = editedInterface();
         if (key == interfaces::fidaware) {
             if (reloadConfiguration())
                 listObjects();
@@ -302,6 +348,7 @@ void frmConfig::cmbObjectName_Click()
 {
     if (cmbObjectName->currentIndex() < 0 || blnFinance)
         return;
+    const broker::BrokerFileInterface files(editedInterface());
     guarded([this] {
         cmbMethodName->clear();
         txtComponent->clear();
@@ -371,6 +418,7 @@ void frmConfig::showEdiSection()
 
 void frmConfig::cmdSave_Click()
 {
+    const broker::BrokerFileInterface files(editedInterface());
     guarded([this] {
         if (!xmlConfig || config::isEmptyDocument(*xmlConfig)) {
             showMessage(nothingReadMessage);
@@ -432,6 +480,7 @@ void frmConfig::cmdExit_Click()
 
 void frmConfig::cmdHistory_Click()
 {
+    const broker::BrokerFileInterface files(editedInterface());
     if (frmHistory::showFor(BrokerFileKind::Configuration))
         Form_Load();
 }

@@ -56,6 +56,11 @@ public:
     // The document last read, for tests; nullopt before the first read.
     const std::optional<QDomDocument>& document() const { return xmlConfig; }
 
+    // A group login's choice of the interface whose configuration is edited.
+    void cmbCoveredInterface_Click();
+    // The interface whose file the window reads and writes: the login's, or the one chosen.
+    QString editedInterface() const;
+
 private:
     void buildControls();
     // Reads the configuration file afresh into xmlConfig; false, keeping the document held, when
@@ -74,6 +79,9 @@ private:
 
     QFrame* Frame1;
     QFrame* frameEDI;
+    QComboBox* cmbCoveredInterface;
+    QLabel* lblCoveredInterface;
+    QString m_interface;
     QComboBox* cmbObjectName;
     QComboBox* cmbMethodName;
     QLineEdit* txtComponent;

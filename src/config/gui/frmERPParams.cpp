@@ -1,6 +1,8 @@
 #include "config/gui/frmERPParams.h"
 
 #include "broker/BrokerFiles.h"
+#include "broker/CoveredInterfaces.h"
+#include "base/ApplicationState.h"
 #include "config/ConfigDocument.h"
 #include "config/DocumentText.h"
 #include "config/ErpLayout.h"
@@ -13,6 +15,7 @@
 #include "base/Failure.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/gui/Accessibility.h"
 #include "base/gui/ChildWindows.h"
 
 #include <QFrame>
@@ -99,6 +102,11 @@ QPointer<frmERPParams> frmERPParams::load()
     return window;
 }
 
+QString frmERPParams::fileInterface() const
+{
+    return broker::parameterFileInterface(appState().interfaceKey(), strLInterface);
+}
+
 void frmERPParams::Form_Load()
 {
     removeRows();
@@ -115,6 +123,7 @@ void frmERPParams::removeRows()
 
 void frmERPParams::getFormControls()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     guarded([this] {
         removeRows();
         const broker::BrokerFileAnswer answer =
@@ -139,15 +148,12 @@ void frmERPParams::getFormControls()
         }
 
         const QList<config::ErpRow> rows = config::parameterRows(section);
-        std::vector<double> labelWidths;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             auto* label = new QLabel(rows[i].name, m_rows);
             label->setObjectName(QStringLiteral("lbl") + QString::number(i));
             label->setFont(rowFont());
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            label->adjustSize();
             lblParams.append(label);
-            labelWidths.push_back(label->width() * twipsPerPixel);
 
             auto* box = new QLineEdit(rows[i].value, m_rows);
             box->setObjectName(QStringLiteral("txt") + QString::number(i));
@@ -157,30 +163,11 @@ void frmERPParams::getFormControls()
             // The box is narrow for a long value; its tool tip shows it whole.
             box->setToolTip(rows[i].value);
             connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
+            label->setBuddy(box);
             txtParams.append(box);
         }
-
-        const int frameHeight = frParams->height() * twipsPerPixel;
-        const double frameWidth = frParams->width() * twipsPerPixel;
-        const std::vector<config::ErpRowPlace> places =
-            config::layoutErpRows(frameHeight, frameWidth, labelWidths);
-        const int rowsHeight = config::erpRowsHeight(frameHeight, places);
-        if (rowsHeight <= frameHeight)
-            m_rows->resize(frParams->size());
-        else
-            m_rows->resize(frParams->width() - m_scroll->verticalScrollBar()->sizeHint().width(),
-                           toPixels(rowsHeight));
-        for (size_t i = 0; i < places.size(); ++i) {
-            const config::ErpRowPlace& place = places[i];
-            QLabel* label = lblParams[static_cast<qsizetype>(i)];
-            label->move(toPixels(place.labelLeft), toPixels(place.labelTop));
-            label->setFixedHeight(toPixels(config::erpBoxHeight));
-            label->show();
-            QLineEdit* box = txtParams[static_cast<qsizetype>(i)];
-            box->setGeometry(toPixels(place.boxLeft), toPixels(place.boxTop),
-                             toPixels(config::erpBoxWidth), toPixels(config::erpBoxHeight));
-            box->show();
-        }
+        placeRows();
+        nameInputsByLabels(this);
         // The rows come after the buttons were made: Tab runs down the rows, then to the buttons.
         QWidget* previous = nullptr;
         for (QLineEdit* box : txtParams) {
@@ -200,8 +187,50 @@ void frmERPParams::getFormControls()
     });
 }
 
+void frmERPParams::placeRows()
+{
+    if (lblParams.isEmpty())
+        return;
+    // Everything is measured in the rows' font, so a wider font widens the columns and the
+    // labels instead of pushing them out of the frame.
+    const QFontMetrics metrics(rowFont());
+    const int charWidth = std::max(1, metrics.averageCharWidth());
+    config::ErpMetrics m;
+    m.rowHeight = std::max(txtParams.first()->sizeHint().height(), metrics.height());
+    m.rowGap = std::max(4, metrics.height() / 3);
+    m.boxWidth = std::max(toPixels(config::erpBoxWidth), 20 * charWidth);
+    m.labelGap = 2 * charWidth;
+    m.columnGap = 3 * charWidth;
+    m.margin = charWidth;
+    std::vector<int> labelWidths;
+    for (const QLabel* label : std::as_const(lblParams))
+        labelWidths.push_back(metrics.horizontalAdvance(label->text()) + 2 * label->margin() +
+                              2 * label->frameWidth());
+
+    const QSize frame = frParams->size();
+    config::ErpGrid grid = config::layoutErpGrid(frame.width(), frame.height(), labelWidths, m);
+    // A vertical scroll bar takes room from the width: the rows are laid out again beside it.
+    const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
+    if (grid.height > frame.height())
+        grid = config::layoutErpGrid(frame.width() - bar, frame.height(), labelWidths, m);
+    const bool tall = grid.height > frame.height();
+    m_scroll->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(grid.width > frame.width() - (tall ? bar : 0)
+                                               ? Qt::ScrollBarAsNeeded
+                                               : Qt::ScrollBarAlwaysOff);
+    m_rows->resize(grid.width, grid.height);
+    for (qsizetype i = 0; i < lblParams.size(); ++i) {
+        const config::ErpCell& cell = grid.rows[size_t(i)];
+        lblParams[i]->setGeometry(cell.labelLeft, cell.top, cell.labelWidth, m.rowHeight);
+        lblParams[i]->show();
+        txtParams[i]->setGeometry(cell.boxLeft, cell.top, m.boxWidth, m.rowHeight);
+        txtParams[i]->show();
+    }
+}
+
 void frmERPParams::cmdSave_Click()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     guarded([this] {
         const broker::BrokerFileAnswer answer =
             broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
@@ -220,6 +249,22 @@ void frmERPParams::cmdSave_Click()
         QDomElement section = config::findInterfaceSection(*document, strLInterface);
         if (section.isNull())
             return;
+        // Values go back by row position: when the broker's section no longer lines up with the
+        // rows, typed values would land in other parameters or be lost. Nothing is written then.
+        QStringList built;
+        for (const QLabel* label : std::as_const(lblParams))
+            built << label->text();
+        const QStringList changed = config::rowsThatNoLongerMatch(section, built);
+        if (!changed.isEmpty()) {
+            if (showMessage(QStringLiteral("The ERP parameters on the Broker server have changed "
+                                           "since this window was filled, so these rows no longer "
+                                           "match:\r\n%1\r\nNothing was saved. Read the "
+                                           "parameters again (your changes are lost)?")
+                                .arg(changed.join(QStringLiteral("\r\n"))),
+                            QStringLiteral("Velk"), MessageButtons::YesNo) == MessageAnswer::Yes)
+                getFormControls();
+            return;
+        }
         QList<config::ErpRow> rows;
         for (qsizetype i = 0; i < lblParams.size(); ++i)
             rows.append({lblParams[i]->text(), txtParams[i]->text()});
@@ -240,6 +285,7 @@ void frmERPParams::cmdExit_Click()
 
 void frmERPParams::cmdHistory_Click()
 {
+    const broker::BrokerFileInterface files(fileInterface());
     if (frmHistory::showFor(BrokerFileKind::Parameters))
         getFormControls();
 }

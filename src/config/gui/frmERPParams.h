@@ -42,6 +42,10 @@ public:
 
 private:
     void removeRows();
+    // The interface whose parameter file holds strLInterface's set (a group login has none).
+    QString fileInterface() const;
+    // Places the rows built in the frame from the measures of their font.
+    void placeRows();
 
     QFrame* frParams;
     QScrollArea* m_scroll;

@@ -25,7 +25,7 @@ using broker::BrokerFileAccess;
 frmHistory::frmHistory(broker::BrokerFileKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
     setObjectName(QStringLiteral("frmHistory"));
-    setWindowTitle(QStringLiteral("History of the %1").arg(config::fileKindName(kind).toLower()));
+    setWindowTitle(QStringLiteral("History of the %1").arg(config::fileKindInText(kind)));
     lblFile = controls::label(this, "lblFile", QString());
     lblFile->setWordWrap(true);
 
@@ -101,7 +101,7 @@ void frmHistory::reload()
     m_current = broker::accessBrokerFile(m_kind, BrokerFileAccess::Read).text;
     lblFile->setText(
         QStringLiteral("%1 of interface %2 on the Broker server %3: %4 versions kept, newest first.")
-            .arg(config::fileKindName(m_kind), appState().interfaceName,
+            .arg(config::fileKindName(m_kind), config::fileInterfaceName(),
                  appState().brokerAddress())
             .arg(m_versions.size()));
     const QSignalBlocker blocker(lstVersions);
@@ -147,7 +147,7 @@ void frmHistory::cmdRestore_Click()
     const QString text = chosenText();
     if (showMessage(QStringLiteral("Restore the version of %1 by %2? The %3 on the Broker server "
                                    "will be replaced by it.")
-                        .arg(item->text(0), item->text(1), config::fileKindName(m_kind).toLower()),
+                        .arg(item->text(0), item->text(1), config::fileKindInText(m_kind)),
                     QStringLiteral("Velk"), MessageButtons::YesNo, MessageIcon::Question) !=
         MessageAnswer::Yes)
         return;

@@ -101,6 +101,9 @@ void RecordViewer::buildControls()
     m_editor->setMarginWidth(kLineNumberMargin, QStringLiteral("000000"));
     m_editor->setFolding(QsciScintilla::BoxedTreeFoldStyle, kFoldMargin);
     m_editor->setWrapMode(QsciScintilla::WrapNone);
+    // The horizontal scroll bar follows the longest line shown, not a fixed width.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTH, 1);
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETSCROLLWIDTHTRACKING, 1);
     m_editor->setReadOnly(true);
 
     cmdFind = controls::button(this, "cmdFind", QStringLiteral("Find..."));
@@ -173,6 +176,8 @@ void RecordViewer::buildControls()
 void RecordViewer::showPretty()
 {
     m_formatting = false;
+    // The text cannot be edited: keeping no undo for it saves time and memory.
+    m_editor->SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0L);
     m_editor->setText(m_pretty.text);
     m_editor->setCursorPosition(0, 0);
     for (QPushButton* b : {cmdFind, cmdCopy, cmdSaveAs})

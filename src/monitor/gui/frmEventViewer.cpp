@@ -12,6 +12,7 @@
 #include "base/Settings.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
+#include "base/gui/Accessibility.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -275,6 +276,13 @@ void frmEventViewer::buildControls()
     cmdPrev = makeButton(this, "cmdPrev", QStringLiteral("<"));
     cmdNext = makeButton(this, "cmdNext", QStringLiteral(">"));
     cmdLast = makeButton(this, "cmdLast", QStringLiteral(">>"));
+    // A screen reader says what the arrows do; the list has no label beside it.
+    cmdFirst->setAccessibleName(QStringLiteral("First page"));
+    cmdPrev->setAccessibleName(QStringLiteral("Previous page"));
+    cmdNext->setAccessibleName(QStringLiteral("Next page"));
+    cmdLast->setAccessibleName(QStringLiteral("Last page"));
+    lstEvtViewer->setAccessibleName(QStringLiteral("Events"));
+    cmbInterfaces->setAccessibleName(QStringLiteral("View"));
     cmdSearch = makeButton(this, "cmdSearch", QStringLiteral("Search"));
     cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("Delete Events"));
     cmdDelete->setToolTip(QStringLiteral("Deletes selected events"));
@@ -312,7 +320,8 @@ void frmEventViewer::buildControls()
     top->addWidget(cmbInterfaces);
     auto* paging = new QHBoxLayout;
     for (QPushButton* b : {cmdFirst, cmdPrev, cmdNext, cmdLast}) {
-        b->setFixedWidth(40);
+        // Narrow, but never narrower than the arrows in the window's font.
+        b->setFixedWidth(std::max(40, b->fontMetrics().horizontalAdvance(b->text()) + 24));
         paging->addWidget(b);
     }
     paging->addSpacing(12);
@@ -354,6 +363,7 @@ void frmEventViewer::buildControls()
             exportEvents();
     });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+    bindEnterAndEscape(this, nullptr, cmdExit);
     connect(lstEvtViewer, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& position) { lstEvtViewer_ContextMenu(position); });
     connect(lstEvtViewer->header(), &QHeaderView::sectionClicked, this,
@@ -522,7 +532,8 @@ void frmEventViewer::loadEvents(const QString& order)
         // The first page shows as soon as it is read; the count follows.
         rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface),
                       monitor::EventResult::Count::Later);
-        m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
+        m_loaded = {strQuery, effective, monitor::listKind(strInterface),
+                    rsEvents.paging() ? rsEvents.paging()->bound() : 0};
         // A reload keeps the page number; with fewer pages it shows the last page there is.
         rows = iCurPage > 1 ? rsEvents.goTo(iCurPage) : rsEvents.first();
         iPageCount = rsEvents.pageCount();
@@ -722,6 +733,12 @@ void frmEventViewer::cmdDelete_Click()
     for (QTreeWidgetItem* item : checkedRows())
         ids << item->text(0);
     if (ids.isEmpty())
+        return;
+    // Deleted records cannot be brought back: the operator confirms, and No (the default) keeps
+    // them.
+    if (showMessage(QStringLiteral("Delete the %1 checked events? This cannot be undone.")
+                        .arg(ids.size()),
+                    QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
         return;
     // A view without a record kind deletes nothing, so nothing is reported as deleted.
     const QString text = monitor::deleteStatement(recordKind(), ids);

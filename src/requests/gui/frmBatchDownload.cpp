@@ -8,6 +8,7 @@
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/Accessibility.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -61,6 +62,7 @@ frmBatchDownload::frmBatchDownload(QWidget* parent) : QWidget(parent)
     layout->addStretch();
 
     connect(cmdExit, &QPushButton::clicked, this, &frmBatchDownload::cmdExit_Click);
+    bindEnterAndEscape(this, nullptr, cmdExit);
     const auto wire = [this](const QString& name, void (frmBatchDownload::*handler)()) {
         connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
     };

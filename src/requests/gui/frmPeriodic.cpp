@@ -6,6 +6,7 @@
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
 
@@ -88,6 +89,16 @@ void frmPeriodic::build()
     txtUnit->setMaxLength(3);
     UpDownUnit = named(new UpDown(txtUnit, 1, 999, this), "UpDownUnit");
     lblUnit = named(new QLabel(this), "lblUnit");
+    // The unit's word changes with every schedule read: its column is as wide as the longest
+    // word it can show, so none is cut whatever the window's font.
+    {
+        int widest = 0;
+        for (const QString& unit : {QStringLiteral("Seconds"), QStringLiteral("Minutes"),
+                                    QStringLiteral("Hours"), QStringLiteral("Days"),
+                                    QStringLiteral("Weeks"), QStringLiteral("months")})
+            widest = std::max(widest, lblUnit->fontMetrics().horizontalAdvance(unit));
+        lblUnit->setMinimumWidth(widest + 2 * lblUnit->margin() + 2 * lblUnit->frameWidth());
+    }
     auto* every = named(new QLabel(QStringLiteral("Every"), this), "lblEvery");
     every->setBuddy(txtUnit);
     grid->addWidget(every, row, 0);
@@ -126,6 +137,7 @@ void frmPeriodic::build()
     lblOfEveryMonth =
         named(new QLabel(QStringLiteral("of every month"), frMonth), "lblOfEveryMonth");
     cmbMonths = named(new QComboBox(frMonth), "cmbMonths");
+    cmbMonths->setAccessibleName(QStringLiteral("Month")); // it covers "of every month"
     month->addWidget(dayLabel, 0, 0);
     month->addWidget(txtDays, 0, 1);
     month->addWidget(UpDown1, 0, 2);
@@ -156,6 +168,7 @@ void frmPeriodic::build()
     connect(cmdStart, &QPushButton::clicked, this, &frmPeriodic::cmdStart_Click);
     connect(cmdEnd, &QPushButton::clicked, this, &frmPeriodic::cmdEnd_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPeriodic::cmdExit_Click);
+    bindEnterAndEscape(this, nullptr, cmdExit);
 }
 
 void frmPeriodic::Form_Load()
