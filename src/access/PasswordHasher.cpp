@@ -61,25 +61,34 @@ QString PasswordHasher::hashPassword(const QString& password, int iterations)
         .join(QLatin1Char('$'));
 }
 
+std::optional<PasswordEntry> PasswordHasher::parseEntry(const QString& storedEntry)
+{
+    const QStringList fields = storedEntry.trimmed().split(QLatin1Char('$'));
+    if (fields.size() != 4 || fields[0] != schemeTag)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 iterations = fields[1].toLongLong(&ok);
+    if (!ok || iterations <= 0 || iterations > maxPasswordHashIterations ||
+        fields[1] != QString::number(iterations))
+        return std::nullopt;
+    auto salt = strictBase64(fields[2], saltBytes);
+    auto key = strictBase64(fields[3], keyBytes);
+    if (!salt || !key)
+        return std::nullopt;
+    return PasswordEntry{static_cast<int>(iterations), std::move(*salt), std::move(*key)};
+}
+
 bool PasswordHasher::verifyPassword(const QString& typed, const QString& storedEntry)
 {
     const QString entry = storedEntry.trimmed();
     const QString password = typed.trimmed();
     if (entry.isEmpty())
         return password.isEmpty();
-    const QStringList fields = entry.split(QLatin1Char('$'));
-    if (fields.size() != 4 || fields[0] != schemeTag)
+    const auto parsed = parseEntry(entry);
+    if (!parsed)
         return false;
-    bool ok = false;
-    const qint64 iterations = fields[1].toLongLong(&ok);
-    if (!ok || iterations <= 0 || iterations > maxPasswordHashIterations || fields[1] != QString::number(iterations))
-        return false;
-    const auto salt = strictBase64(fields[2], saltBytes);
-    const auto key = strictBase64(fields[3], keyBytes);
-    if (!salt || !key)
-        return false;
-    const QByteArray derived = derive(password.toUtf8(), *salt, static_cast<int>(iterations));
-    return CRYPTO_memcmp(derived.constData(), key->constData(), keyBytes) == 0;
+    const QByteArray derived = derive(password.toUtf8(), parsed->salt, parsed->iterations);
+    return CRYPTO_memcmp(derived.constData(), parsed->key.constData(), keyBytes) == 0;
 }
 
 } // namespace kestro::access

@@ -1,9 +1,12 @@
 #include "access/PasswordHasher.h"
 #include "base/Settings.h"
+#include "base/Failure.h"
 #include "support/TestMain.h"
 
 #include <QRegularExpression>
 
+using kestro::Failure;
+using kestro::maxPasswordHashIterations;
 using kestro::access::PasswordHasher;
 
 class tst_PasswordHasher : public QObject {
@@ -16,6 +19,7 @@ private Q_SLOTS:
     void samePasswordGivesDifferentEntries();
     void malformedEntriesNeverMatch_data();
     void malformedEntriesNeverMatch();
+    void iterationMaximum();
     void emptyEntryMatchesOnlyEmptyPassword();
 };
 
@@ -100,6 +104,9 @@ void tst_PasswordHasher::malformedEntriesNeverMatch_data()
     QTest::newRow("zero iterations") << with(1, QStringLiteral("0"));
     QTest::newRow("negative iterations") << with(1, QStringLiteral("-1000"));
     QTest::newRow("huge iterations") << with(1, QStringLiteral("99999999999999"));
+    // The old maximum froze a login for half a minute; one past the new one is refused at once.
+    QTest::newRow("the former maximum, 100,000,000") << with(1, QStringLiteral("100000000"));
+    QTest::newRow("one past the maximum") << with(1, QString::number(maxPasswordHashIterations + 1));
     QTest::newRow("iterations beyond int") << with(1, QStringLiteral("4294968296"));
     QTest::newRow("non-numeric iterations") << with(1, QStringLiteral("1k"));
     QTest::newRow("empty iterations") << with(1, QString());
@@ -119,6 +126,20 @@ void tst_PasswordHasher::malformedEntriesNeverMatch()
     QVERIFY(!PasswordHasher::verifyPassword(QStringLiteral("secret"), entry));
     QVERIFY(!PasswordHasher::verifyPassword(QString(), entry));
     QVERIFY(PasswordHasher::hasPassword(entry));
+}
+
+void tst_PasswordHasher::iterationMaximum()
+{
+    const QStringList f =
+        PasswordHasher::hashPassword(QStringLiteral("secret"), 1000).split(QLatin1Char('$'));
+    QStringList atMaximum = f;
+    atMaximum[1] = QString::number(maxPasswordHashIterations);
+    const auto entry = PasswordHasher::parseEntry(atMaximum.join(QLatin1Char('$')));
+    QVERIFY(entry);
+    QCOMPARE(entry->iterations, maxPasswordHashIterations);
+    // New entries cannot ask for more than an entry may carry.
+    QVERIFY_THROWS_EXCEPTION(Failure, PasswordHasher::hashPassword(QStringLiteral("x"),
+                                                                   maxPasswordHashIterations + 1));
 }
 
 void tst_PasswordHasher::emptyEntryMatchesOnlyEmptyPassword()
