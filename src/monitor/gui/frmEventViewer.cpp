@@ -493,7 +493,8 @@ void frmEventViewer::loadEvents(const QString& order)
         // The first page shows as soon as it is read; the count follows.
         rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface),
                       monitor::EventResult::Count::Later);
-        m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
+        m_loaded = {strQuery, effective, monitor::listKind(strInterface),
+                    rsEvents.paging() ? rsEvents.paging()->bound() : 0};
         // A reload keeps the page number; with fewer pages it shows the last page there is.
         rows = iCurPage > 1 ? rsEvents.goTo(iCurPage) : rsEvents.first();
         iPageCount = rsEvents.pageCount();
