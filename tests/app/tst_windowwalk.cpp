@@ -260,6 +260,13 @@ private Q_SLOTS:
             look("Set Periodic Processes, " + choice);
         }
 
+        // The "all" login chooses the interface first.
+        login(QStringLiteral("all"));
+        m_main->mnuPeriodic_Click();
+        look("Set Periodic Processes, all");
+        m_main->mnuWMSBrokerConfig_Click();
+        look("Broker Configuration, all");
+
         // User management.
         login(QStringLiteral("admin"));
         m_main->mnuUsers_Click();
