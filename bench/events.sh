@@ -63,7 +63,7 @@ if [[ "$pg_size" != 0 ]]; then
   # A private PostgreSQL 15 on loopback, as the tests start it.
   bin=/usr/lib/postgresql/15/bin
   pgdir="$(mktemp -d)"
-  trap '"$asuser" "$bin/pg_ctl" -D "$pgdir/data" -m fast stop >/dev/null 2>&1 || true; rm -rf "$pgdir"' EXIT
+  trap '$asuser "$bin/pg_ctl" -D "$pgdir/data" -m fast stop >/dev/null 2>&1 || true; rm -rf "$pgdir"' EXIT
   asuser=env
   if [[ $(id -u) == 0 ]]; then chown postgres "$pgdir"; asuser="runuser -u postgres --"; fi
   port=$(( 20000 + RANDOM % 20000 ))
