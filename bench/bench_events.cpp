@@ -99,16 +99,20 @@ public:
         m_shell.closeWriteChannel();
         m_shell.waitForFinished(10'000);
     }
-    // Milliseconds the statements took, summed as the shell reports them.
+    // Milliseconds the statements took, summed as the shell reports them. sqlite3 reports whole
+    // milliseconds for a line, so each statement goes kRepeats times on one line and its time is
+    // the line's share; psql reports each statement to the microsecond.
     double time(const QList<Statement>& statements, monitor::Dialect dialect)
     {
         double total = 0;
         for (const Statement& statement : statements) {
-            send(literal(statement, dialect).toUtf8() + ";\n");
-            total += readTime();
+            const QByteArray text = literal(statement, dialect).toUtf8() + "; ";
+            send(text.repeated(repeats()) + "\n");
+            total += readTime() / repeats();
         }
         return total;
     }
+    int repeats() const { return m_psql ? 1 : 20; }
 
 private:
     void send(const QByteArray& text)
@@ -128,7 +132,9 @@ private:
             const auto match = (m_psql ? psqlTime : sqliteTime).match(line);
             if (match.hasMatch())
                 return match.captured(1).toDouble() * (m_psql ? 1.0 : 1000.0);
-            if (line.contains(QStringLiteral("rror")))
+            static const QRegularExpression failed(
+                QStringLiteral("(Parse error|Runtime error|Error:|ERROR:)"));
+            if (failed.match(line).hasMatch())
                 qFatal("anchor: %s", qPrintable(line));
         }
     }
@@ -163,6 +169,7 @@ public:
         m_done = false;
         m_clock.start();
         action();
+        m_handlerMs = double(m_clock.nsecsElapsed()) / 1e6;
         while (!m_done)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         return m_drawnMs;
@@ -173,6 +180,7 @@ protected:
     {
         if (m_armed && watched == m_viewport && event->type() == QEvent::Paint) {
             m_armed = false;
+            m_paintStartMs = double(m_clock.nsecsElapsed()) / 1e6;
             // Runs once this paint and the flush of the window that follows it are done.
             QMetaObject::invokeMethod(
                 this,
@@ -191,6 +199,10 @@ private:
     bool m_armed = false;
     bool m_done = false;
     double m_drawnMs = 0;
+
+public:
+    double m_handlerMs = 0; // the click's handler alone: reading the page and filling the list
+    double m_paintStartMs = 0; // when the list's paint began (the rest is painting and flushing)
 };
 
 struct Figures {
@@ -242,8 +254,10 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<Anchor> anchor;
     if (parser.isSet(sqliteOption)) {
-        anchor = std::make_unique<Anchor>(QStringLiteral("sqlite3"),
-                                          QStringList{parser.value(sqliteOption)}, false);
+        // Interactive, so that the shell answers each statement at once instead of at its end.
+        anchor = std::make_unique<Anchor>(
+            QStringLiteral("sqlite3"),
+            QStringList{QStringLiteral("-interactive"), parser.value(sqliteOption)}, false);
     } else {
         const QStringList a = parser.value(psqlOption).split(QLatin1Char(' '));
         if (a.size() != 4)
@@ -357,18 +371,33 @@ int main(int argc, char* argv[])
          [&] { result.next(); }},
     };
 
+    {
+        // What a repaint of the list costs with nothing changed: the window system's share.
+        QList<double> frames;
+        loadWindow(all, 1);
+        for (int i = 0; i < runs; ++i)
+            frames << draw.measure([&viewer] { viewer.eventList()->viewport()->update(); });
+        std::printf("repaint of an unchanged list, click to screen: %s ms\n",
+                    qPrintable(spread(frames)));
+    }
     std::printf("%-16s %-26s %-26s %-26s %-7s %s\n", "step (ms)", "drawn", "db step",
-                "anchor", "db/anc", "goals: db <= 2x anchor; draw (drawn - db) <= db");
+                "anchor", "db/anc", "goals: db <= 2x anchor; drawing <= db");
     for (const Step& step : steps) {
         Figures f;
+        QList<double> handler, painting;
         QList<Statement> ran;
         for (int i = 0; i < runs; ++i) {
             auto timeDb = [&] {
-                step.prepareDb();
-                QElapsedTimer clock;
-                clock.start();
-                step.dbMove();
-                f.db << double(clock.nsecsElapsed()) / 1e6;
+                // As often as the anchor runs the statements, so both read from a warm cache.
+                double total = 0;
+                for (int r = 0; r < anchor->repeats(); ++r) {
+                    step.prepareDb();
+                    QElapsedTimer clock;
+                    clock.start();
+                    step.dbMove();
+                    total += double(clock.nsecsElapsed()) / 1e6;
+                }
+                f.db << total / anchor->repeats();
                 ran = result.lastStatements();
                 if (QString::fromLatin1(step.name).endsWith(u"open") ||
                     QString::fromLatin1(step.name) == u"search")
@@ -378,6 +407,8 @@ int main(int argc, char* argv[])
             auto timeDrawn = [&] {
                 step.prepareWindow();
                 f.drawn << step.drawn();
+                handler << draw.m_handlerMs;
+                painting << f.drawn.last() - draw.m_paintStartMs;
             };
             // Alternate which side goes first; the anchor runs what the db step just ran.
             if (i % 2 == 0) {
@@ -390,16 +421,21 @@ int main(int argc, char* argv[])
                 timeDrawn();
             }
         }
+        // Drawing: filling the list (the handler's time beyond the database step) and painting it
+        // (from the paint's start until the window is flushed). The rest of the drawn time is
+        // the window system's wait for its next frame.
         QList<double> ratios, drawing;
         for (int i = 0; i < runs; ++i) {
             ratios << f.db[i] / qMax(f.anchor[i], 0.001);
-            drawing << qMax(0.0, f.drawn[i] - f.db[i]);
+            drawing << qMax(0.0, handler[i] - f.db[i]) + painting[i];
         }
         const double ratio = median(ratios);
         std::printf("%-16s %-26s %-26s %-26s %-7.2f %s; draw %s %s\n", step.name,
                     qPrintable(spread(f.drawn)), qPrintable(spread(f.db)),
                     qPrintable(spread(f.anchor)), ratio, ratio <= 2.0 ? "ok" : "MISSED",
                     qPrintable(spread(drawing)), median(drawing) <= median(f.db) ? "ok" : "MISSED");
+        std::printf("  (of the drawn time: the click's handler %s, painting and flushing %s)\n",
+                    qPrintable(spread(handler)), qPrintable(spread(painting)));
         std::printf("RESULT %s drawn=%.3f db=%.3f anchor=%.3f draw=%.3f\n", step.name,
                     median(f.drawn), median(f.db), median(f.anchor), median(drawing));
         for (const Statement& s : ran)

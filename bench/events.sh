@@ -1,64 +1,103 @@
 #!/usr/bin/env bash
-# Event viewer benchmark on a generated SQLite event database of 1,000,000 upload records with
-# about 1 KB of XML each: open the view and show page 1, the last page, a search for one day.
-# Each step is compared with the sqlite3 shell running the same count and page statements
-# (goal: at most twice its time); the console's peak memory should stay below 150 MB.
+# Event viewer benchmark: what the operator waits for on large event databases of upload records
+# with about 1 KB of XML each. For every size: open the Fidaware upload view, Next from page 1 and
+# from the middle, Previous from the middle, Last, a search for one day and Next inside it (see
+# bench_events.cpp), each timed from the click until drawn in a real window (Xvfb, xcb), as the
+# database step alone, and as the same statements in the sqlite3 shell (.timer on) or psql
+# (\timing). Medians of paired alternating runs with min-max, the goals beside them; at the end,
+# each step drawn at the largest SQLite size against the smallest.
 #
-#   bench/events.sh [BUILD_DIR]      ROWS=1000000 DB=/tmp/kestro-bench-events.db RUNS=3
+#   bench/events.sh [BUILD_DIR]
+#     SIZES="100000 1000000 5000000"  PG_SIZE=1000000 (0: no PostgreSQL)  RUNS=7
+#     DIR=/tmp/kestro-bench (the generated databases are kept there for the next run)
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build}"
-rows="${ROWS:-1000000}"
-db="${DB:-/tmp/kestro-bench-events.db}"
-runs="${RUNS:-3}"
+sizes="${SIZES:-100000 1000000 5000000}"
+pg_size="${PG_SIZE:-1000000}"
+runs="${RUNS:-7}"
+dir="${DIR:-/tmp/kestro-bench}"
 end_day="2026-12-17"
 search_day="2026-12-10"
+mkdir -p "$dir"
 
-command -v sqlite3 >/dev/null || { echo "sqlite3 is needed (apt-get install sqlite3)" >&2; exit 2; }
-cmake --build "$build" -j2 --target kestro-eventgen bench_events >/dev/null
+for tool in sqlite3 xvfb-run; do
+  command -v "$tool" >/dev/null || { echo "$tool is needed (scripts/setup-debian.sh)" >&2; exit 2; }
+done
+cmake --build "$build" -j4 --target kestro-eventgen bench_events >/dev/null
+eventgen="$build/tools/eventgen/kestro-eventgen"
+bench="$build/bench/bench_events"
 
-have=0
-if [[ -f "$db" ]]; then
-  have="$(sqlite3 "$db" 'select count(*) from UPLOAD_TABLE' 2>/dev/null || echo 0)"
-fi
-if [[ "$have" != "$rows" ]]; then
-  rm -f "$db"
-  echo "generating $rows upload records into $db"
-  start=$(date +%s.%N)
-  "$build/tools/eventgen/kestro-eventgen" --rows "$rows" --kinds uploads --xml --days 30 \
-    --end "$end_day" "sqlite:$db"
-  echo "generation took $(echo "$(date +%s.%N) - $start" | bc) s"
-fi
-echo "database: $(du -h "$db" | cut -f1)"
-
-out="$(mktemp)"
-trap 'rm -f "$out" "$out".*' EXIT
-/usr/bin/time -v -o "$out.time" env QT_QPA_PLATFORM=offscreen \
-  "$build/bench/bench_events" "$db" "$search_day" "$runs" >"$out"
-grep -E '^(records|search records)' "$out"
-
-# Best of $runs for the sqlite3 shell on one step's statements.
-shell_ms() {
-  local step="$1" best="" t0 t1 ms
-  grep "^SQL $step " "$out" | cut -d' ' -f3- >"$out.$step.sql"
-  for ((i = 0; i < runs; i++)); do
-    t0=$(date +%s%N)
-    sqlite3 "$db" <"$out.$step.sql" >/dev/null
-    t1=$(date +%s%N)
-    ms=$(( (t1 - t0) / 1000 ))
-    if [[ -z "$best" || "$ms" -lt "$best" ]]; then best="$ms"; fi
-  done
-  echo "scale=1; $best / 1000" | bc
+# A real window: Xvfb with the xcb platform.
+run_bench() {
+  xvfb-run -a -s "-screen 0 1600x1000x24" env QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$dir" \
+    "$bench" --day "$search_day" --runs "$runs" "$@" 2>/dev/null
 }
 
-printf '%-8s %12s %12s %7s %6s\n' step console_ms sqlite3_ms ratio rows
-while read -r _ step ms rows_shown; do
-  ref="$(shell_ms "$step")"
-  ratio="$(echo "scale=2; $ms / $ref" | bc)"
-  printf '%-8s %12s %12s %7s %6s\n' "$step" "$ms" "$ref" "$ratio" "${rows_shown#rows=}"
-done < <(grep '^STEP ' "$out")
+generate() { # connection rows
+  local start end
+  start=$(date +%s.%N)
+  "$eventgen" --rows "$2" --kinds uploads --xml --days 30 --end "$end_day" "$1" >/dev/null
+  end=$(date +%s.%N)
+  printf 'generating %s upload records took %.0f s\n' "$2" "$(echo "$end - $start" | bc)"
+}
 
-peak_kb="$(grep '^PEAK_RSS_KB' "$out" | cut -d' ' -f2)"
-time_kb="$(grep 'Maximum resident set size' "$out.time" | awk '{print $NF}')"
-echo "console peak memory: $((peak_kb / 1024)) MB (getrusage), $((time_kb / 1024)) MB (/usr/bin/time)"
+results="$dir/results.txt"
+: >"$results"
+for n in $sizes; do
+  db="$dir/uploads-$n.db"
+  have=0
+  [[ -f "$db" ]] && have="$(sqlite3 "$db" 'select count(*) from UPLOAD_TABLE' 2>/dev/null || echo 0)"
+  if [[ "$have" != "$n" ]]; then
+    rm -f "$db"
+    generate "sqlite:$db" "$n"
+  fi
+  echo
+  echo "== SQLite, $n upload records ($(du -h "$db" | cut -f1)) =="
+  run_bench --connection "sqlite:$db" --sqlite3 "$db" | tee "$dir/out-$n.txt" | grep -v '^  SQL\|^RESULT\|^PEAK'
+  sed -n "s/^RESULT /$n /p" "$dir/out-$n.txt" >>"$results"
+done
+
+if [[ "$pg_size" != 0 ]]; then
+  # A private PostgreSQL 15 on loopback, as the tests start it.
+  bin=/usr/lib/postgresql/15/bin
+  pgdir="$(mktemp -d)"
+  trap '"$asuser" "$bin/pg_ctl" -D "$pgdir/data" -m fast stop >/dev/null 2>&1 || true; rm -rf "$pgdir"' EXIT
+  asuser=env
+  if [[ $(id -u) == 0 ]]; then chown postgres "$pgdir"; asuser="runuser -u postgres --"; fi
+  port=$(( 20000 + RANDOM % 20000 ))
+  password="$(head -c 12 /dev/urandom | base64 | tr -dc A-Za-z0-9)"
+  echo "$password" >"$pgdir/pw"
+  [[ $(id -u) == 0 ]] && chown postgres "$pgdir/pw"
+  $asuser "$bin/initdb" -D "$pgdir/data" -U kestro --pwfile="$pgdir/pw" -A scram-sha-256 -E UTF8 \
+    --locale=C >/dev/null
+  rm -f "$pgdir/pw"
+  $asuser "$bin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
+    -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c shared_buffers=512MB" start >/dev/null
+  export PGPASSWORD="$password"
+  psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d postgres -c "create database events" >/dev/null
+  odbc="Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port;Database=events;Uid=kestro;Pwd=$password"
+  generate "$odbc" "$pg_size"
+  psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d events -c "vacuum analyze" >/dev/null
+  echo
+  echo "== PostgreSQL, $pg_size upload records =="
+  run_bench --connection "$odbc" --psql "127.0.0.1 $port kestro events" | tee "$dir/out-pg.txt" |
+    grep -v '^  SQL\|^RESULT\|^PEAK'
+fi
+
+# Page 1 and every page turn drawn at the largest size against the smallest (goal: <= 1.5x).
+small="$(echo "$sizes" | awk '{print $1}')"
+large="$(echo "$sizes" | awk '{print $NF}')"
+if [[ "$small" != "$large" ]]; then
+  echo
+  echo "== drawn at $large against $small records (goal: at most 1.5x) =="
+  awk -v s="$small" -v l="$large" '
+    { split($3, d, "="); drawn[$1 " " $2] = d[2]; if ($1 == s) steps[++n] = $2 }
+    END {
+      for (i = 1; i <= n; i++) {
+        st = steps[i]; a = drawn[s " " st]; b = drawn[l " " st]
+        printf "%-16s %9.2f ms %9.2f ms  %5.2fx  %s\n", st, a, b, b / a, (b / a <= 1.5 ? "ok" : "MISSED")
+      }
+    }' "$results"
+fi

@@ -117,9 +117,13 @@ Statement KeysetPaging::read(Segment segment, bool backward, const std::optional
                              bool inclusive, int limit) const
 {
     const bool desc = descending(backward);
-    QStringList extra{boundTerm(QStringLiteral(" <= "))};
     QVariantList values = m_base.values;
     const bool seek = after && segmentOf(*after) == segment;
+    // A seek downwards on the id is below the bound already; two upper limits on the primary key
+    // would have SQLite range on the wrong one.
+    QStringList extra;
+    if (!(seek && desc && segment != Segment::WithValue))
+        extra << boundTerm(QStringLiteral(" <= "));
     const QString idAfter = seek ? m_id + (desc ? QStringLiteral(" <") : QStringLiteral(" >")) +
                                        (inclusive ? QStringLiteral("= ") : QStringLiteral(" ")) +
                                        QString::number(after->id)
@@ -146,6 +150,18 @@ Statement KeysetPaging::read(Segment segment, bool backward, const std::optional
             values << after->value << after->value;
         }
         break;
+    }
+    if (m_guided && segment == Segment::All && !m_selected.isEmpty()) {
+        // A search's day in id order: no index has both, so the ids of the page are sorted out
+        // of the day's index entries first, and only their records are read whole.
+        QString inner = QStringLiteral("select ") + m_id;
+        if (m_dialect == Dialect::SqlServer)
+            inner = QStringLiteral("select top (%1) ").arg(limit) + m_id;
+        return Statement{select(0) + m_from + QStringLiteral(" where ") + m_id +
+                             QStringLiteral(" in (") + inner + m_from + where(extra) +
+                             orderBy(segment, desc) + limitTail(limit) + QLatin1Char(')') +
+                             orderBy(segment, desc),
+                         values};
     }
     return Statement{select(limit) + m_from + where(extra) + orderBy(segment, desc) +
                          limitTail(limit),

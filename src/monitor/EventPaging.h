@@ -57,6 +57,8 @@ public:
     // The column the rows carry their order value in, for RecordKey; empty for id orders.
     static QString keyColumn() { return QStringLiteral("kestro_key"); }
     bool byId() const { return m_byId; }
+    // The highest id the result holds (that of the table when it was loaded).
+    qint64 bound() const { return m_bound; }
     QString idName() const { return m_id; }
 
 private:

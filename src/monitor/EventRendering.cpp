@@ -44,9 +44,128 @@ QString timeWithSeconds(const QLocale& locale)
 
 } // namespace
 
-RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record)
-    : m_kind(kind), m_dateFormat(m_locale.dateFormat(QLocale::ShortFormat)),
-      m_timeFormat(timeWithSeconds(m_locale))
+MomentFormat::MomentFormat(const QLocale& locale)
+    : m_locale(locale), m_pattern(locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+                                  timeWithSeconds(locale))
+{
+    for (qsizetype i = 0; i < m_pattern.size();) {
+        const QChar c = m_pattern[i];
+        if (c == u'\'') {
+            // Quoted text; two quotes stand for one.
+            Token literal;
+            qsizetype j = i + 1;
+            while (j < m_pattern.size()) {
+                if (m_pattern[j] == u'\'') {
+                    if (j + 1 < m_pattern.size() && m_pattern[j + 1] == u'\'') {
+                        literal.text += u'\'';
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                literal.text += m_pattern[j++];
+            }
+            if (j == i + 1)
+                literal.text = u"'"_qs;
+            m_tokens << literal;
+            i = j + 1;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < m_pattern.size() && m_pattern[i + run] == c)
+            ++run;
+        Token token;
+        switch (c.unicode()) {
+        case u'y': case u'M': case u'd': case u'H': case u'h': case u'm': case u's': case u'z':
+            token.field = char(c.unicode());
+            token.width = int(run);
+            if ((c == u'M' || c == u'd') && run > 2)
+                m_byLocale = true; // names of months and days
+            break;
+        case u'A': case u'a':
+            token.field = 'a';
+            token.upper = c == u'A';
+            // "AP" and "ap" are one field.
+            if (i + 1 < m_pattern.size() && (m_pattern[i + 1] == u'P' || m_pattern[i + 1] == u'p'))
+                run = 2;
+            break;
+        case u't':
+            m_byLocale = true; // the time zone
+            break;
+        default:
+            token.text = m_pattern.mid(i, run);
+        }
+        m_tokens << token;
+        i += run;
+    }
+}
+
+QString MomentFormat::format(const QDateTime& moment) const
+{
+    if (m_byLocale)
+        return m_locale.toString(moment, m_pattern);
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    QString out;
+    out.reserve(24);
+    auto number = [&out](int value, int width) {
+        const QString digits = QString::number(value);
+        for (qsizetype pad = width - digits.size(); pad > 0; --pad)
+            out += u'0';
+        out += digits;
+    };
+    for (const Token& token : m_tokens) {
+        const bool two = token.width >= 2;
+        switch (token.field) {
+        case 0:
+            out += token.text;
+            break;
+        case 'y':
+            if (token.width >= 4)
+                number(date.year(), 4);
+            else
+                number(date.year() % 100, 2);
+            break;
+        case 'M':
+            number(date.month(), two ? 2 : 1);
+            break;
+        case 'd':
+            number(date.day(), two ? 2 : 1);
+            break;
+        case 'H':
+            number(time.hour(), two ? 2 : 1);
+            break;
+        case 'h': {
+            // With AM/PM the hour counts from 1 to 12.
+            int hour = time.hour();
+            if (m_pattern.contains(u'A') || m_pattern.contains(u'a')) {
+                hour %= 12;
+                if (hour == 0)
+                    hour = 12;
+            }
+            number(hour, two ? 2 : 1);
+            break;
+        }
+        case 'm':
+            number(time.minute(), two ? 2 : 1);
+            break;
+        case 's':
+            number(time.second(), two ? 2 : 1);
+            break;
+        case 'z':
+            number(time.msec(), token.width >= 3 ? 3 : 1);
+            break;
+        case 'a': {
+            const QString text = time.hour() < 12 ? m_locale.amText() : m_locale.pmText();
+            out += token.upper ? text.toUpper() : text.toLower();
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kind)
 {
     const auto names = listColumns(kind);
     for (int i = 0; i < kEventColumnCount; ++i) {
@@ -110,8 +229,7 @@ QString RowRenderer::dateText(const QSqlQuery& query, int index) const
         moment = toDateTime(value);
     if (!moment.isValid())
         return value.toString().trimmed();
-    return m_locale.toString(moment.date(), m_dateFormat) + QLatin1Char(' ') +
-           m_locale.toString(moment.time(), m_timeFormat);
+    return m_moments.format(moment);
 }
 
 QStringList RowRenderer::render(const QSqlQuery& query) const

@@ -20,6 +20,26 @@ inline constexpr int kEventColumnCount = 8;
 // case).
 std::array<QString, kEventColumnCount> listColumns(RecordKind kind);
 
+// The workstation's general date-and-time form (see generalDateTime), its format read once:
+// formatting a cell parses no format. Forms with day or month names go through QLocale.
+class MomentFormat {
+public:
+    explicit MomentFormat(const QLocale& locale = QLocale());
+    QString format(const QDateTime& moment) const;
+
+private:
+    struct Token {
+        char field = 0; // 0: literal text; y M d H h m s z a (AM/PM)
+        int width = 0;
+        QString text;
+        bool upper = false;
+    };
+    QLocale m_locale;
+    QString m_pattern;
+    QList<Token> m_tokens;
+    bool m_byLocale = false;
+};
+
 // Turns the rows of one result into the texts the event list shows. The column positions are
 // looked up once, from the result's record, when the renderer is made.
 class RowRenderer {
@@ -37,10 +57,7 @@ private:
 
     RecordKind m_kind;
     std::array<int, kEventColumnCount> m_index{};
-    // The workstation's forms, looked up once per page rather than per cell.
-    QLocale m_locale;
-    QString m_dateFormat;
-    QString m_timeFormat;
+    MomentFormat m_moments;
 };
 
 // The workstation's general date-and-time form: the short date and the time with seconds.

@@ -68,7 +68,8 @@ void PeriodicSchedule::end()
     m_process.applyChanges();
 }
 
-OpenedSchedule openPeriodicSchedule(const QString& choice, const std::function<void()>& connected)
+OpenedSchedule openPeriodicSchedule(const QString& choice, const std::function<void()>& connected,
+                                    const QString& interfaceName)
 {
     if (!broker::ensureBrokerParameters())
         return {};
@@ -78,7 +79,8 @@ OpenedSchedule openPeriodicSchedule(const QString& choice, const std::function<v
     if (connected)
         connected();
     std::optional<broker::PeriodicProcess> process =
-        connection.getDirectory().findObject(periodicScriptPath(choice));
+        connection.getDirectory().findObject(periodicScriptPath(
+            choice, interfaceName.isEmpty() ? state.interfaceName : interfaceName));
     if (!process)
         return {ScheduleLookup::NotFound, std::nullopt};
     return {ScheduleLookup::Found, PeriodicSchedule(std::move(*process))};

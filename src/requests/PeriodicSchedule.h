@@ -66,8 +66,10 @@ struct OpenedSchedule {
 
 // Asks for the connection parameters while they are incomplete, logs on to the broker of the
 // application state, calls connected (where a window lets itself repaint), and looks up the
-// process of the choice (see periodicScriptPath).
+// process of the choice (see periodicScriptPath) of the interface named (empty: the logged-in
+// one; a group login names the one its window works on).
 OpenedSchedule openPeriodicSchedule(const QString& choice,
-                                    const std::function<void()>& connected = {});
+                                    const std::function<void()>& connected = {},
+                                    const QString& interfaceName = QString());
 
 } // namespace kestro::requests

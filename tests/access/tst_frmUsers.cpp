@@ -2,6 +2,9 @@
 
 #include "access/PasswordHasher.h"
 #include "access/gui/frmUsers.h"
+
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include "base/ApplicationState.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
@@ -38,6 +41,8 @@ private Q_SLOTS:
     void choosingAUserTicksItsInterfaces();
     void typingAUserIdClearsTheTicks();
     void tickRules();
+    void selectAllAgreesUnderAnyClicks_data();
+    void selectAllAgreesUnderAnyClicks();
     void saveNewUserAsksForThePasswordOnce();
     void saveNewUserWithCancelledPasswordAddsNothing();
     void saveWithNothingTicked();
@@ -231,6 +236,79 @@ void tst_frmUsers::tickRules()
     QCOMPARE(listState(), (QStringList{"Select All=x/r", "fidaware=x/r", "escon=x/r", "resax=x/r"}));
     tick("escon", false);
     QCOMPARE(listState(), (QStringList{"Select All=-/r", "fidaware=x/r", "escon=-/d", "resax=x/r"}));
+}
+
+// Clicks and double clicks with the mouse on the check boxes, on their texts and with the space
+// bar: after each, "Select All" is ticked exactly when every interface is, and Save relates the
+// user to the interfaces ticked, never to more. Steps: c click, d double click, t click on the
+// text, s space on the entry; then the entry (0 is "Select All").
+void tst_frmUsers::selectAllAgreesUnderAnyClicks_data()
+{
+    // A double click ticks and unticks again; a click on the text ticks nothing.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("ticked");
+    QTest::newRow("double click on Select All") << QStringList{"d0"} << 0;
+    QTest::newRow("click then double click on Select All") << QStringList{"c0", "d0"} << 3;
+    QTest::newRow("double click on an entry") << QStringList{"c0", "d2"} << 3;
+    QTest::newRow("entries one by one, then Select All twice")
+        << QStringList{"c1", "c2", "c3", "d0", "c0"} << 0;
+    QTest::newRow("texts and space") << QStringList{"t0", "d1", "s0", "s2", "t3", "d3"} << 2;
+    QTest::newRow("double clicks everywhere") << QStringList{"d0", "d1", "d2", "d3", "d0"} << 0;
+}
+
+void tst_frmUsers::selectAllAgreesUnderAnyClicks()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, ticked);
+    open();
+    typeUser("newbie");
+    QListWidget* list = interfaces();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const auto checkBox = [list](int row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        option.rect = list->visualItemRect(list->item(row));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return list->style()
+            ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list)
+            .center();
+    };
+    for (const QString& step : steps) {
+        const int row = step.mid(1).toInt();
+        const QPoint box = checkBox(row);
+        switch (step.at(0).toLatin1()) {
+        case 'c': QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box); break;
+        case 'd': QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, box); break;
+        case 't':
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+            break;
+        case 's':
+            list->setCurrentRow(row);
+            QTest::keyClick(list, Qt::Key_Space);
+            break;
+        }
+        bool every = true;
+        for (int r = 1; r < list->count(); ++r)
+            every = every && list->item(r)->checkState() == Qt::Checked;
+        QVERIFY2((list->item(0)->checkState() == Qt::Checked) == every,
+                 qPrintable(step + ": " + listState().join(' ')));
+    }
+    QStringList names;
+    for (int r = 1; r < list->count(); ++r)
+        if (list->item(r)->checkState() == Qt::Checked)
+            names << list->item(r)->text();
+    QCOMPARE(names.size(), ticked);
+    if (names.isEmpty())
+        return;
+    answerPassword(QStringLiteral("pw1234"));
+    press("cmdSave");
+    QStringList related = m_db->db().listUserInterfaces("newbie", "Sweden");
+    for (QString& name : related)
+        name = name.trimmed();
+    related.sort();
+    names.sort();
+    QCOMPARE(related, names);
 }
 
 void tst_frmUsers::saveNewUserAsksForThePasswordOnce()

@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,8 +157,11 @@ private:
         });
         open();
     }
+    // Each login starts with no child window open, so the one looked at is the one just opened.
     void login(const QString& interfaceName)
     {
+        gui::childArea()->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         appState() = ApplicationState{};
         appState().interfaceName = interfaceName;
         appState().location = QStringLiteral("Sweden");
@@ -259,6 +263,13 @@ private Q_SLOTS:
             periodic->cmbInterfaceName_Click();
             look("Set Periodic Processes, " + choice);
         }
+
+        // The "all" login chooses the interface first.
+        login(QStringLiteral("all"));
+        m_main->mnuPeriodic_Click();
+        look("Set Periodic Processes, all");
+        m_main->mnuWMSBrokerConfig_Click();
+        look("Broker Configuration, all");
 
         // User management.
         login(QStringLiteral("admin"));

@@ -305,9 +305,14 @@ class Screen:
 
     def answer(self, box, caption="OK"):
         self.press(self.button(caption, within=box))
-        deadline = time.time() + 10
-        while time.time() < deadline and self.showing(box):
+        self.wait_gone(box)
+
+    def wait_gone(self, window, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.showing(window):
             time.sleep(0.1)
+        if self.showing(window):
+            fail("%r stays open" % self.name(window))
 
     def dump(self):
         print("Accessible tree of the console:", file=sys.stderr)
@@ -350,9 +355,11 @@ def inner(build):
 
         # Start a process; the first broker command asks for the broker logon.
         screen.menu("Finance", "Resax", "Create")
+        parameters = screen.find("Connection Parameters", ("dialog",), timeout=30)
         screen.type_into(screen.labelled("User Id"), setup.broker_user)
         screen.type_into(screen.labelled("Password"), setup.broker_password)
         screen.press(screen.button("Done"))
+        screen.wait_gone(parameters)
         box, text = screen.message()
         if "Request has been posted to the server" not in text:
             fail("the start command said: " + text)

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void schemaStatements_data();
     void schemaStatements();
     void missingSqliteFileIsNotCreated();
+    void momentFormatAsTheLocale_data();
+    void momentFormatAsTheLocale();
 
     void rendering_data() { addBackends(); }
     void rendering();
@@ -177,47 +179,55 @@ void tst_eventstore::pageStatements_data()
               with = int(KeysetPaging::Segment::WithValue),
               without = int(KeysetPaging::Segment::WithoutValue);
     const QString columns = selectListPrefix(RecordKind::Upload).section(" from ", 0, 0);
-    const QString where = " from UPLOAD_TABLE where (Interface_name = 'FIDAWARE' and "
-                          "Data_received >= ?) and Upload_Id <= 500";
+    const QString from = " from UPLOAD_TABLE where ";
+    const QString cond = "(Interface_name = 'FIDAWARE' and Status = ?)";
+    // SQLite only filters on the view's own terms (+), so that the order's index serves it.
+    const QString liteWhere = from + "+" + cond;
+    const QString other = from + cond;
     QTest::newRow("sqlite id desc, first page")
         << lite << "Upload_Id desc" << all << false << false
-        << columns + where + " order by Upload_Id desc limit 100" << 0;
-    QTest::newRow("sqlite id desc, next page")
+        << columns + liteWhere + " and Upload_Id <= 500 order by Upload_Id desc limit 100" << 0;
+    QTest::newRow("sqlite id desc, next page: the seek is the upper limit")
         << lite << "Upload_Id desc" << all << false << true
-        << columns + where + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
+        << columns + liteWhere + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
     QTest::newRow("postgresql id asc, previous page")
         << pg << "Upload_Id asc" << all << true << true
-        << columns + where + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
+        << columns + other + " and Upload_Id < 42 order by Upload_Id desc limit 100" << 0;
+    QTest::newRow("postgresql id asc, next page")
+        << pg << "Upload_Id asc" << all << false << true
+        << columns + other + " and Upload_Id <= 500 and Upload_Id > 42 order by Upload_Id asc limit 100"
+        << 0;
     QTest::newRow("sql server id desc, next page")
         << ss << "Upload_Id desc" << all << false << true
-        << "select top (100) " + columns.mid(7) + where +
+        << "select top (100) " + columns.mid(7) + other +
                " and Upload_Id < 42 order by Upload_Id desc"
         << 0;
     QTest::newRow("sqlite date, next page")
         << lite << "Data_received" << with << false << true
-        << columns + ", Data_received as kestro_key" +
-               QString(where).replace("and Upload_Id", "and +Upload_Id") +
-               " and Data_received is not null and Data_received >= ? and (Data_received > ? or "
-               "Upload_Id > 42) order by Data_received asc, Upload_Id asc limit 100"
+        << columns + ", Data_received as kestro_key" + liteWhere +
+               " and +Upload_Id <= 500 and Data_received is not null and Data_received >= ? and "
+               "(Data_received > ? or Upload_Id > 42) order by Data_received asc, Upload_Id asc "
+               "limit 100"
         << 2;
     QTest::newRow("postgresql date desc, previous page")
         << pg << "Data_received desc" << with << true << true
-        << columns + ", cast(Data_received as varchar) as kestro_key" + where +
-               " and Data_received is not null and Data_received >= ? and (Data_received > ? or "
-               "Upload_Id > 42) order by Data_received asc, Upload_Id asc limit 100"
+        << columns + ", cast(Data_received as varchar) as kestro_key" + other +
+               " and Upload_Id <= 500 and Data_received is not null and Data_received >= ? and "
+               "(Data_received > ? or Upload_Id > 42) order by Data_received asc, Upload_Id asc "
+               "limit 100"
         << 2;
     QTest::newRow("sql server date desc, next page")
         << ss << "Data_received desc" << with << false << true
         << "select top (100) " + columns.mid(7) +
-               ", convert(varchar(33), Data_received, 126) as kestro_key" + where +
-               " and Data_received is not null and Data_received <= ? and (Data_received < ? or "
-               "Upload_Id < 42) order by Data_received desc, Upload_Id desc"
+               ", convert(varchar(33), Data_received, 126) as kestro_key" + other +
+               " and Upload_Id <= 500 and Data_received is not null and Data_received <= ? and "
+               "(Data_received < ? or Upload_Id < 42) order by Data_received desc, Upload_Id desc"
         << 2;
     QTest::newRow("sql server records without a date, from their start")
         << ss << "Data_received desc" << without << false << false
         << "select top (100) " + columns.mid(7) +
-               ", convert(varchar(33), Data_received, 126) as kestro_key" + where +
-               " and Data_received is null order by Upload_Id desc"
+               ", convert(varchar(33), Data_received, 126) as kestro_key" + other +
+               " and Upload_Id <= 500 and Data_received is null order by Upload_Id desc"
         << 0;
 }
 
@@ -231,7 +241,7 @@ void tst_eventstore::pageStatements()
     QFETCH(QString, statement);
     QFETCH(int, values);
     const Statement base{selectListPrefix(RecordKind::Upload) +
-                             "Interface_name = 'FIDAWARE' and Data_received >= ?",
+                             "Interface_name = 'FIDAWARE' and Status = ?",
                          {7}};
     const KeysetPaging paging(Dialect(dialect), base, order, RecordKind::Upload, 500);
     std::optional<RecordKey> after;
@@ -264,6 +274,18 @@ void tst_eventstore::pageStatementOnTheListColumns()
              prefix.section(" from ", 0, 0) +
                  " from DOWNLOAD_TABLE where (Interface_name ='ESCON') and Download_Id <= 9000 "
                  "order by Download_Id desc offset 200 rows fetch next 100 rows only");
+    // A search's day by id: the page's ids first, from the day's index entries.
+    const Statement day{prefix + "Interface_name = 'ESCON' and Data_sent >= ? and Data_sent <= ?",
+                        {1, 2}};
+    const KeysetPaging search(Dialect::SqlServer, day, "Download_Id desc", RecordKind::Download,
+                              9000);
+    QCOMPARE(search.read(KeysetPaging::Segment::All, false, RecordKey{42, {}, false}, false, 100)
+                 .text,
+             prefix.section(" from ", 0, 0) +
+                 " from DOWNLOAD_TABLE where Download_Id in (select top (100) Download_Id from "
+                 "DOWNLOAD_TABLE where (Interface_name = 'ESCON' and Data_sent >= ? and Data_sent "
+                 "<= ?) and Download_Id < 42 order by Download_Id desc) order by Download_Id desc");
+    QCOMPARE(search.segments(false), QList<KeysetPaging::Segment>{KeysetPaging::Segment::All});
     QCOMPARE(KeysetPaging::boundStatement(RecordKind::Download).text,
              QStringLiteral("select max(Download_Id) from DOWNLOAD_TABLE"));
     // Nulls sort where each dialect puts them: first ascending, except on PostgreSQL.
@@ -295,6 +317,32 @@ void tst_eventstore::schemaStatements()
     QCOMPARE(statements.size(), 14); // three tables, eleven indexes
     QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 11);
     QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());
+}
+
+void tst_eventstore::momentFormatAsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* name : {"C", "en_US", "en_GB", "sv_SE", "da_DK", "de_DE", "ko_KR", "fi_FI"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Dates are formatted without parsing a format per cell, exactly as QLocale formats them.
+void tst_eventstore::momentFormatAsTheLocale()
+{
+    QFETCH(QString, locale);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const MomentFormat format;
+    for (const QDateTime& at :
+         {QDateTime(QDate(2026, 12, 17), QTime(0, 5, 9)), QDateTime(QDate(2026, 1, 2), QTime(12, 0)),
+          QDateTime(QDate(2031, 7, 30), QTime(23, 59, 59)), QDateTime(QDate(2009, 3, 4), QTime(9, 7, 1))})
+        QCOMPARE(format.format(at), generalDateTime(at));
+    QCOMPARE(parseStoredDateTime(u"2026-12-17 08:00:01.25"),
+             QDateTime(QDate(2026, 12, 17), QTime(8, 0, 1, 250)));
+    QCOMPARE(parseStoredDateTime(u"2026-12-17T08:00:01"), QDateTime(QDate(2026, 12, 17), QTime(8, 0, 1)));
+    QVERIFY(!parseStoredDateTime(u"2026-13-17 08:00:01").isValid());
+    QVERIFY(!parseStoredDateTime(u"17.12.2026 08:00").isValid());
+    QLocale::setDefault(previous);
 }
 
 void tst_eventstore::missingSqliteFileIsNotCreated()

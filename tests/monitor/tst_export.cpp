@@ -183,6 +183,8 @@ private Q_SLOTS:
         gui::frmEventViewer viewer;
         viewer.show();
         QCOMPARE(viewer.eventList()->topLevelItemCount(), 100);
+        // A record that arrives after the load is not part of the loaded view.
+        m_db->fillEvents(5000, 5000, QStringLiteral("RESAX"), QDate(2026, 12, 18));
         child<QPushButton>(viewer, "cmdExport")->click();
         QCOMPARE(prompts.texts(),
                  QStringList{QStringLiteral("256 events were exported to %1.")
@@ -191,7 +193,7 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 257);
         QCOMPARE(rows.first(), kCaptions);
         const QList<QStringList> expected =
-            expectedRows(*m_db, QStringLiteral("Interface_name = 'RESAX'"));
+            expectedRows(*m_db, QStringLiteral("Interface_name = 'RESAX' and Event_id < 5000"));
         QCOMPARE(expected.size(), 256);
         QCOMPARE(rows.mid(1), expected);
         // The awkward texts arrive whole: not trimmed, not shortened, nulls empty.

@@ -235,6 +235,44 @@ private Q_SLOTS:
         }
     }
 
+    // "all" covers several interfaces: the operator first chooses one in "Interface", whose
+    // processes the next list offers and whose paths are read (ESCON's "List Items" is not
+    // Fidaware's).
+    void allChoosesTheInterfaceFirst_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("process");
+        QTest::newRow("Fidaware") << "Fidaware" << "List Items" << "ppItemsListFW";
+        QTest::newRow("ESCON") << "ESCON" << "List Items" << "ppItemListESCON";
+        QTest::newRow("Twin") << "Twin" << "Twin" << "ppTwin";
+        QTest::newRow("ProduktGuiden") << "ProduktGuiden" << "ProduktGuiden" << "ppProdukts";
+    }
+    void allChoosesTheInterfaceFirst()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, choice);
+        QFETCH(QString, process);
+        test::ScriptedPrompter prompts;
+        frmPeriodic& form = open(QStringLiteral("all"));
+        QVERIFY(form.cmbCoveredInterface->isVisibleTo(&form));
+        QCOMPARE(form.cmbInterfaceName->count(), 0);
+        const int index = form.cmbCoveredInterface->findText(interfaceName);
+        QVERIFY(index >= 0);
+        form.cmbCoveredInterface->setCurrentIndex(index);
+        emit form.cmbCoveredInterface->activated(index);
+        choose(form, choice);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join('|')));
+        QCOMPARE(form.txtProcess->text(), process);
+    }
+
+    void oneInterfaceHasNoInterfaceChoice()
+    {
+        frmPeriodic& form = open(QStringLiteral("fidaware"));
+        QVERIFY(!form.cmbCoveredInterface->isVisibleTo(&form));
+        QVERIFY(form.cmbInterfaceName->count() > 1);
+    }
+
     void readsBackAnIntervalSchedule()
     {
         test::ScriptedPrompter prompts;

@@ -198,6 +198,7 @@ void frmConfig::buildControls()
     layout->addLayout(buttons);
 
     connect(cmbCoveredInterface, &QComboBox::activated, this, &frmConfig::cmbCoveredInterface_Click);
+    setTabOrder(cmbCoveredInterface, cmbObjectName); // the choice comes first, as it is seen
     connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
     connect(cmdHistory, &QPushButton::clicked, this, &frmConfig::cmdHistory_Click);

@@ -101,7 +101,7 @@ void frmHistory::reload()
     m_current = broker::accessBrokerFile(m_kind, BrokerFileAccess::Read).text;
     lblFile->setText(
         QStringLiteral("%1 of interface %2 on the Broker server %3: %4 versions kept, newest first.")
-            .arg(config::fileKindName(m_kind), appState().interfaceName,
+            .arg(config::fileKindName(m_kind), config::fileInterfaceName(),
                  appState().brokerAddress())
             .arg(m_versions.size()));
     const QSignalBlocker blocker(lstVersions);

@@ -28,11 +28,18 @@ QString fileKindInText(BrokerFileKind kind)
 
 QString brokerFileKey(BrokerFileKind kind)
 {
-    QString script = broker::configWritePrefix(appState().interfaceKey(), kind)
-                         .value_or(appState().interfaceKey());
+    const QString key = broker::BrokerFileInterface::current();
+    QString script = broker::configWritePrefix(key, kind).value_or(key);
     if (script.endsWith(QStringLiteral("(\"")))
         script.chop(2);
     return appState().brokerAddress() + QLatin1Char('|') + script;
+}
+
+QString fileInterfaceName()
+{
+    const QString key = broker::BrokerFileInterface::current();
+    // A group login ("finance") names the interface of the file it works on; else the login's.
+    return key == appState().interfaceKey() ? appState().interfaceName : key;
 }
 
 QString comparableText(const QString& text)
@@ -50,7 +57,7 @@ bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QStri
     try {
         store.emplace();
         const ApplicationState& state = appState();
-        id = store->add({0, brokerFileKey(kind), Clock::now(), state.userId, state.interfaceName,
+        id = store->add({0, brokerFileKey(kind), Clock::now(), state.userId, fileInterfaceName(),
                          fileKindName(kind), state.brokerAddress(), before, text},
                         settings().historyVersions);
     } catch (const Failure& failure) {

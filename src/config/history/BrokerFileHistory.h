@@ -13,10 +13,14 @@ using broker::BrokerFileKind;
 QString fileKindName(BrokerFileKind kind);
 QString fileKindInText(BrokerFileKind kind);
 
-// The history's name for the file the logged-in interface writes on the current broker: the
+// The history's name for the file the interface writes on the current broker: the
 // broker address and the script that writes it, so the finance interfaces, which share one file,
 // share its history.
 QString brokerFileKey(BrokerFileKind kind);
+
+// The interface whose file is worked on: the login's name, or under a group login the
+// interface a window chose (see broker::BrokerFileInterface).
+QString fileInterfaceName();
 
 // A text as the editors compare it: a document in the layout Save writes (so the way the broker
 // happens to lay out its file shows no change), a text that does not parse as it is.

@@ -115,6 +115,14 @@ Statement StatementPages::onlyIds(const Statement& statement, RecordKind kind,
                      statement.values};
 }
 
+Statement StatementPages::upTo(const Statement& statement, RecordKind kind, qint64 bound)
+{
+    return Statement{QStringLiteral("select * from (") + statement.text +
+                         QStringLiteral(") loaded where ") + idColumn(kind) +
+                         QStringLiteral(" <= ") + QString::number(bound),
+                     statement.values};
+}
+
 ExportOutcome exportCsv(const QString& path, const QStringList& captions, RecordPages& pages,
                         ExportProgress& progress, int* records)
 {

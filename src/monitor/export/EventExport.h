@@ -41,6 +41,8 @@ public:
     // Only the records with these ids (the checked rows), in the same order; the ids must be
     // whole numbers (see checkedIds).
     static Statement onlyIds(const Statement& statement, RecordKind kind, const QStringList& ids);
+    // Only the records whose id is at most the bound: those a load held, not those after it.
+    static Statement upTo(const Statement& statement, RecordKind kind, qint64 bound);
 
 private:
     struct Reader;

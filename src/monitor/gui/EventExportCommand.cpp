@@ -84,9 +84,11 @@ void exportViewerEvents(frmEventViewer& viewer)
     if (!path || path->isEmpty())
         return;
     try {
+        // The records the load holds: those that arrived since are not in the view.
+        const monitor::Statement loaded =
+            monitor::StatementPages::upTo(view.base, view.kind, view.bound);
         const monitor::Statement statement =
-            ids.isEmpty() ? view.base
-                          : monitor::StatementPages::onlyIds(view.base, view.kind, ids);
+            ids.isEmpty() ? loaded : monitor::StatementPages::onlyIds(loaded, view.kind, ids);
         monitor::StatementPages pages(viewer.strConnString, statement, view.order, view.kind);
         ExportProgressDialog progress(&viewer, *path);
         int written = 0;

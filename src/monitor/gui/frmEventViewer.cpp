@@ -15,6 +15,7 @@
 #include "base/gui/Accessibility.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -84,9 +85,9 @@ void tell(const QString& text)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-// No cell shows more than a line of this many characters: a column is never wider, and the
-// text is laid out before it is cut to its column, so a whole document would be shaped for
-// every cell painted.
+// No cell shows more than a line of this many characters, nor more than its column can hold:
+// a cell's text is laid out whole before it is cut to its column, so a whole document would be
+// shaped for every cell painted.
 constexpr qsizetype kShownCharacters = 240;
 
 // Every cell on one short line, as a report list shows it: the XML documents of the Data column
@@ -97,10 +98,48 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale&) const override
     {
-        const QString text = value.toString();
-        if (text.size() <= kShownCharacters)
+        return shortLine(value.toString(), kShownCharacters);
+    }
+
+    // The style draws the cell without its text (background, focus, check box); the text is
+    // laid out once, cut to what the column can show, and clipped at the column's edge. The
+    // style's own text drawing lays each text out three times over (size, elision, drawing).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const int narrowest = qMax(1, cell.fontMetrics.horizontalAdvance(QLatin1Char('i')));
+        const QString text = shortLine(cell.text, cell.rect.width() / narrowest + 2);
+        cell.text.clear();
+        const QWidget* widget = cell.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        if (text.isEmpty())
+            return;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0,
+                                                                                      -margin, 0);
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->save();
+        painter->setClipRect(area);
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected)
+                                                      ? QPalette::HighlightedText
+                                                      : QPalette::Text));
+        painter->drawText(area, int(cell.displayAlignment | Qt::TextSingleLine), text);
+        painter->restore();
+    }
+
+private:
+    static QString shortLine(const QString& text, qsizetype most)
+    {
+        if (text.size() <= most)
             return text.simplified();
-        return QStringView(text).left(kShownCharacters).toString().simplified() + QChar(0x2026);
+        return QStringView(text).left(most).toString().simplified() + QChar(0x2026);
     }
 };
 
@@ -493,7 +532,8 @@ void frmEventViewer::loadEvents(const QString& order)
         // The first page shows as soon as it is read; the count follows.
         rsEvents.open(conEvents, strQuery, effective, monitor::listKind(strInterface),
                       monitor::EventResult::Count::Later);
-        m_loaded = {strQuery, effective, monitor::listKind(strInterface)};
+        m_loaded = {strQuery, effective, monitor::listKind(strInterface),
+                    rsEvents.paging() ? rsEvents.paging()->bound() : 0};
         // A reload keeps the page number; with fewer pages it shows the last page there is.
         rows = iCurPage > 1 ? rsEvents.goTo(iCurPage) : rsEvents.first();
         iPageCount = rsEvents.pageCount();

@@ -104,6 +104,7 @@ public:
         monitor::Statement base;
         QString order;
         monitor::RecordKind kind = monitor::RecordKind::None;
+        qint64 bound = 0; // the highest id the load holds; later records are not part of it
     };
     const LoadedView& loadedView() const { return m_loaded; }
     // The statement of the last load, with its order, and the result it opened.

@@ -1,6 +1,8 @@
 #include "requests/gui/frmPeriodic.h"
 
 #include "requests/PeriodicCatalogue.h"
+#include "broker/CoveredInterfaces.h"
+#include "base/InterfaceKeys.h"
 #include "requests/PeriodicSchedule.h"
 #include "requests/gui/UpDown.h"
 #include "base/ApplicationState.h"
@@ -76,6 +78,9 @@ void frmPeriodic::build()
         ++row;
     };
 
+    // The "all" login first chooses one of the interfaces it covers; the row shows only then.
+    cmbCoveredInterface = named(new QComboBox(this), "cmbCoveredInterface");
+    addRow(QStringLiteral("Interface"), "lblCoveredInterface", cmbCoveredInterface);
     cmbInterfaceName = named(new QComboBox(this), "cmbInterfaceName");
     addRow(QStringLiteral("Select an Interface"), "lblInterfaceName", cmbInterfaceName);
     txtProcess = named(new QLineEdit(this), "txtProcess");
@@ -158,6 +163,8 @@ void frmPeriodic::build()
     buttons->addWidget(cmdExit);
     grid->addLayout(buttons, row, 0, 1, 4);
 
+    connect(cmbCoveredInterface, &QComboBox::activated, this,
+            &frmPeriodic::cmbCoveredInterface_Click);
     connect(cmbInterfaceName, &QComboBox::activated, this, &frmPeriodic::cmbInterfaceName_Click);
     connect(cmbScheme, &QComboBox::activated, this, &frmPeriodic::cmbScheme_Click);
     connect(cmbInterval, &QComboBox::currentIndexChanged, this, &frmPeriodic::cmbInterval_Click);
@@ -190,10 +197,33 @@ void frmPeriodic::Form_Load()
                          QStringLiteral("November"), QStringLiteral("December")});
     cmbMonths->setCurrentIndex(-1);
     const ApplicationState& state = appState();
-    cmbInterfaceName->addItems(
-        requests::periodicProcessChoices(state.interfaceName, state.location));
+    // "all" covers several interfaces, each with processes of its own ("finance" lists its
+    // systems' processes in one list, as it always did).
+    const bool choosing = state.interfaceKey() == interfaces::all;
+    const QStringList covered = broker::coveredInterfaces(state.interfaceKey(), state.location);
+    cmbCoveredInterface->setVisible(choosing);
+    findChild<QLabel*>(QStringLiteral("lblCoveredInterface"))->setVisible(choosing);
+    if (choosing) {
+        cmbCoveredInterface->addItems(covered);
+        cmbCoveredInterface->setCurrentIndex(-1);
+    } else {
+        cmbInterfaceName->addItems(
+            requests::periodicProcessChoices(state.interfaceName, state.location));
+    }
     cmbInterfaceName->setCurrentIndex(-1);
     lblUnit->clear();
+}
+
+void frmPeriodic::cmbCoveredInterface_Click()
+{
+    if (cmbCoveredInterface->currentIndex() < 0)
+        return;
+    m_coveredInterface = cmbCoveredInterface->currentText();
+    cmbInterfaceName->clear();
+    cmbInterfaceName->addItems(
+        requests::periodicProcessChoices(m_coveredInterface, appState().location));
+    cmbInterfaceName->setCurrentIndex(-1);
+    txtProcess->clear();
 }
 
 void frmPeriodic::cmbInterfaceName_Click()
@@ -201,7 +231,8 @@ void frmPeriodic::cmbInterfaceName_Click()
     guarded(
         [this] {
             requests::OpenedSchedule opened =
-                requests::openPeriodicSchedule(cmbInterfaceName->currentText());
+                requests::openPeriodicSchedule(cmbInterfaceName->currentText(), {},
+                                               m_coveredInterface);
             if (opened.lookup == requests::ScheduleLookup::NotFound)
                 showMessage(QStringLiteral(
                     "No periodic process found on Broker server for this interface."));
@@ -312,7 +343,9 @@ void frmPeriodic::changeChosenProcess(
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         };
         std::optional<requests::PeriodicSchedule> schedule =
-            requests::openPeriodicSchedule(cmbInterfaceName->currentText(), repaint).schedule;
+            requests::openPeriodicSchedule(cmbInterfaceName->currentText(), repaint,
+                                           m_coveredInterface)
+                .schedule;
         if (schedule)
             change(*schedule);
     });

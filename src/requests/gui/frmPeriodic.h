@@ -30,6 +30,7 @@ public:
     // Loads a new window and shows it as a child of the main window.
     static frmPeriodic* open();
 
+    QComboBox* cmbCoveredInterface = nullptr; // "all" only: the interface whose processes
     QComboBox* cmbInterfaceName = nullptr;
     QLineEdit* txtProcess = nullptr;
     QComboBox* cmbScheme = nullptr;
@@ -51,6 +52,7 @@ public:
     QPushButton* cmdExit = nullptr;
 
     void Form_Load();
+    void cmbCoveredInterface_Click();
     void cmbInterfaceName_Click();
     void cmbScheme_Click();
     void cmbInterval_Click();
@@ -73,6 +75,7 @@ private:
     void pickerChanged();
     void fitToContents();
     void build();
+    QString m_coveredInterface; // the interface chosen in cmbCoveredInterface
 };
 
 } // namespace kestro::gui
