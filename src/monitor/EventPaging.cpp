@@ -1,5 +1,7 @@
 #include "monitor/EventPaging.h"
 
+#include "monitor/EventRendering.h"
+
 namespace kestro::monitor {
 
 namespace {
@@ -32,8 +34,12 @@ KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString
 
     const QString prefix = selectListPrefix(kind);
     if (!prefix.isEmpty() && base.text.startsWith(prefix)) {
-        const qsizetype from = prefix.indexOf(QStringLiteral(" from "));
-        m_selected = prefix.left(from);
+        // A page reads the columns the list shows, not the whole list statement: the long
+        // Response text is for the details view only.
+        QStringList shown;
+        for (const QString& column : listColumns(kind))
+            shown << column;
+        m_selected = QStringLiteral("select ") + shown.join(QLatin1Char(','));
         m_from = QStringLiteral(" from ") + tableName(kind);
         m_condition = base.text.mid(prefix.size());
         m_guided = m_condition.contains(dateColumn(kind), Qt::CaseInsensitive);

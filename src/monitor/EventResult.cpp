@@ -122,9 +122,10 @@ EventResult::Read EventResult::read(EventConnection& connection, bool backward,
                            wanted);
         m_ran << statement;
         QSqlQuery query = connection.run(statement);
-        const RowRenderer renderer(m_kind, query.record());
-        const int idIndex = query.record().indexOf(m_paging->idName());
-        const int keyIndex = query.record().indexOf(KeysetPaging::keyColumn());
+        const QSqlRecord record = query.record();
+        const RowRenderer renderer(m_kind, record);
+        const int idIndex = record.indexOf(m_paging->idName());
+        const int keyIndex = record.indexOf(KeysetPaging::keyColumn());
         int got = 0;
         while (got < wanted && query.next()) {
             out.rows << renderer.render(query);
@@ -151,9 +152,10 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     const Statement statement = m_paging->jump(offset, kPageSize);
     m_ran << statement;
     QSqlQuery query = m_connection->run(statement);
-    const RowRenderer renderer(m_kind, query.record());
-    const int idIndex = query.record().indexOf(m_paging->idName());
-    const int keyIndex = query.record().indexOf(KeysetPaging::keyColumn());
+    const QSqlRecord record = query.record();
+    const RowRenderer renderer(m_kind, record);
+    const int idIndex = record.indexOf(m_paging->idName());
+    const int keyIndex = record.indexOf(KeysetPaging::keyColumn());
     while (out.rows.size() < kPageSize && query.next()) {
         out.rows << renderer.render(query);
         RecordKey key;

@@ -178,7 +178,9 @@ void tst_eventstore::pageStatements_data()
     const int all = int(KeysetPaging::Segment::All),
               with = int(KeysetPaging::Segment::WithValue),
               without = int(KeysetPaging::Segment::WithoutValue);
-    const QString columns = selectListPrefix(RecordKind::Upload).section(" from ", 0, 0);
+    // A page reads the columns the list shows.
+    const QString columns = "select Upload_Id,Object_name,Data_received,Status,Data,Error_type,"
+                            "Error_code,Error_description";
     const QString from = " from UPLOAD_TABLE where ";
     const QString cond = "(Interface_name = 'FIDAWARE' and Status = ?)";
     // SQLite only filters on the view's own terms (+), so that the order's index serves it.
@@ -270,8 +272,10 @@ void tst_eventstore::pageStatementOnTheListColumns()
     QCOMPARE(paging.newer().text,
              QStringLiteral("select count(*) from DOWNLOAD_TABLE where (Interface_name ='ESCON') "
                             "and Download_Id > 9000"));
+    const QString shown = "select Download_Id,Object_name,Data_sent,Error_Status,Data,Error_type,"
+                          "Error_code,Error_description";
     QCOMPARE(paging.jump(200, 100).text,
-             prefix.section(" from ", 0, 0) +
+             shown +
                  " from DOWNLOAD_TABLE where (Interface_name ='ESCON') and Download_Id <= 9000 "
                  "order by Download_Id desc offset 200 rows fetch next 100 rows only");
     // A search's day by id: the page's ids first, from the day's index entries.
@@ -281,7 +285,7 @@ void tst_eventstore::pageStatementOnTheListColumns()
                               9000);
     QCOMPARE(search.read(KeysetPaging::Segment::All, false, RecordKey{42, {}, false}, false, 100)
                  .text,
-             prefix.section(" from ", 0, 0) +
+             shown +
                  " from DOWNLOAD_TABLE where Download_Id in (select top (100) Download_Id from "
                  "DOWNLOAD_TABLE where (Interface_name = 'ESCON' and Data_sent >= ? and Data_sent "
                  "<= ?) and Download_Id < 42 order by Download_Id desc) order by Download_Id desc");
