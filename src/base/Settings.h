@@ -24,10 +24,11 @@ struct InstallationSettings {
     int eventPollSeconds = 15;
 };
 
-// The most PBKDF2 iterations a password entry may carry: one verification then takes about
-// three seconds on the reference machine (16 cores, 0.31 s a million). An entry that asks for
-// more is malformed, so a bad entry cannot freeze a login for long.
-inline constexpr int maxPasswordHashIterations = 10'000'000;
+// The most PBKDF2 iterations a password entry may carry, 1.67 times the default: one
+// verification then takes about 3 s on the reference machine (measured 1.5 s a million
+// iterations; the default's 1,200,000 take about 1.8 s). An entry that asks for more is
+// malformed, so a bad entry cannot freeze a login for long.
+inline constexpr int maxPasswordHashIterations = 2'000'000;
 
 // The accepted range of BrokerTimeoutSeconds.
 inline constexpr int minBrokerTimeoutSeconds = 1;

@@ -79,8 +79,17 @@ ErpGrid layoutErpGrid(int frameWidth, int frameHeight, const std::vector<int>& l
         int& widest = i < firstCount ? firstLabels : secondLabels;
         widest = std::max(widest, labelWidths[size_t(i)]);
     }
-    const int firstWidth = firstLabels + m.labelGap + m.boxWidth;
-    const int secondWidth = oneColumn ? 0 : secondLabels + m.labelGap + m.boxWidth;
+    // Two columns that do not fit the frame's width narrow their boxes before the rows' area
+    // grows sideways.
+    int boxWidth = m.boxWidth;
+    if (!oneColumn) {
+        const int fixed = firstLabels + secondLabels + 2 * m.labelGap + m.columnGap;
+        const int room = (frameWidth - 2 * m.margin - fixed) / 2;
+        boxWidth = std::clamp(room, std::min(m.minBoxWidth, m.boxWidth), m.boxWidth);
+    }
+    grid.boxWidth = boxWidth;
+    const int firstWidth = firstLabels + m.labelGap + boxWidth;
+    const int secondWidth = oneColumn ? 0 : secondLabels + m.labelGap + boxWidth;
     const int used = firstWidth + (oneColumn ? 0 : m.columnGap + secondWidth);
     // What the frame has beyond the rows' least width goes equally before, between and after
     // the columns.

@@ -40,6 +40,7 @@ struct ErpMetrics {
     int rowHeight = 0; // a box's height; a label is as high
     int rowGap = 0;    // between rows, and above the first
     int boxWidth = 0;
+    int minBoxWidth = 0; // two columns wider than the frame narrow their boxes down to this
     int labelGap = 0;  // between a label and its box
     int columnGap = 0; // between the first column's boxes and the second column's labels
     int margin = 0;    // least room left and right of the rows
@@ -55,6 +56,7 @@ struct ErpCell {
 
 struct ErpGrid {
     std::vector<ErpCell> rows;
+    int boxWidth = 0; // every box's width
     int width = 0;  // the rows' area: at least the frame's
     int height = 0;
 };

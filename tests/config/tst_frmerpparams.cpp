@@ -89,6 +89,17 @@ private Q_SLOTS:
             << "alcoa" << QStringList{"InterfaceName", "Company",      "PurchaseOffice", "Buyer",
                                       "Supplier",      "Warehouse",    "OrderType",      "Currency",
                                       "InboundFolder", "ArchiveFolder"};
+        // The "all" login has no file of its own: each set is read from its interface's file.
+        QTest::newRow("all: Alcoa's set from Alcoa's file")
+            << "all"
+            << "alcoa" << QStringList{"InterfaceName", "Company",      "PurchaseOffice", "Buyer",
+                                      "Supplier",      "Warehouse",    "OrderType",      "Currency",
+                                      "InboundFolder", "ArchiveFolder"};
+        QTest::newRow("all: EPOS bank transactions from the finance file")
+            << "all"
+            << "EPOSBankTrans"
+            << QStringList{"InterfaceName", "Company",  "FinancialCompany", "TransactionType",
+                           "BankAccount",   "Currency", "LedgerAccount"};
     }
     void buildsOneRowPerElement()
     {

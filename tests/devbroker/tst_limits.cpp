@@ -29,6 +29,14 @@ DevBrokerOptions plain(QStringList arguments = {})
     return DevBrokerOptions{.certificates = {}, .arguments = std::move(arguments)};
 }
 
+// How much the broker's memory may grow under a flood: its bounded buffers, plus the freed
+// memory AddressSanitizer holds back (256 MiB) in the sanitizer build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double floodGrowthMiB = 64 + 256;
+#else
+constexpr double floodGrowthMiB = 64;
+#endif
+
 quint16 portOf(const DevBroker& broker) { return quint16(broker.port().toUInt()); }
 
 // The broker process's resident memory in MiB.
@@ -114,7 +122,7 @@ private Q_SLOTS:
         const qint64 sent = floodUntilHeldBack(flood.socket(), chunk, 400 * 1024 * 1024);
         QVERIFY2(sent < 400 * 1024 * 1024, "the broker took 400 MB of requests nobody read");
         const double after = residentMiB(broker);
-        QVERIFY2(after - before < 64, qPrintable(QStringLiteral("%1 MiB -> %2 MiB").arg(before).arg(after)));
+        QVERIFY2(after - before < floodGrowthMiB, qPrintable(QStringLiteral("%1 MiB -> %2 MiB").arg(before).arg(after)));
         verifyServedPromptly(broker);
     }
 

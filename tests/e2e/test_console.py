@@ -27,29 +27,24 @@ def fail(text):
     sys.exit(1)
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and not os.path.exists(
-                "/tmp/.X%d-lock" % number):
-            return number
-    fail("no free X display number")
-
-
 def outer(build):
     """Starts Xvfb and a D-Bus session, and runs this script again inside them."""
     for tool in ("Xvfb", "dbus-run-session"):
         if shutil.which(tool) is None:
             fail(tool + " is missing: run scripts/setup-debian.sh")
-    display = free_display()
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % display, "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Xvfb picks a free display itself and writes its number to the pipe, so two runs at once
+    # never race for the same one.
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
     try:
-        for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % display):
-                break
-            if xvfb.poll() is not None:
-                fail("Xvfb did not start")
-            time.sleep(0.05)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number.isdigit():
+            fail("Xvfb did not start")
+        display = int(number)
         env = dict(os.environ, DISPLAY=":%d" % display, KESTRO_E2E_INNER="1",
                    QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    NO_AT_BRIDGE="0", GTK_MODULES="")

@@ -199,6 +199,7 @@ void frmERPParams::placeRows()
     m.rowHeight = std::max(txtParams.first()->sizeHint().height(), metrics.height());
     m.rowGap = std::max(4, metrics.height() / 3);
     m.boxWidth = std::max(toPixels(config::erpBoxWidth), 20 * charWidth);
+    m.minBoxWidth = 10 * charWidth;
     m.labelGap = 2 * charWidth;
     m.columnGap = 3 * charWidth;
     m.margin = charWidth;
@@ -223,7 +224,7 @@ void frmERPParams::placeRows()
         const config::ErpCell& cell = grid.rows[size_t(i)];
         lblParams[i]->setGeometry(cell.labelLeft, cell.top, cell.labelWidth, m.rowHeight);
         lblParams[i]->show();
-        txtParams[i]->setGeometry(cell.boxLeft, cell.top, m.boxWidth, m.rowHeight);
+        txtParams[i]->setGeometry(cell.boxLeft, cell.top, grid.boxWidth, m.rowHeight);
         txtParams[i]->show();
     }
 }
