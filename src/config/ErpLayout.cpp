@@ -4,65 +4,6 @@
 
 namespace kestro::config {
 
-namespace {
-// Half of a positive whole number, rounded to the nearest whole number with halves to even.
-long long halfToEven(long long value)
-{
-    const long long half = value / 2;
-    if (value % 2 == 0)
-        return half;
-    return half % 2 == 0 ? half : half + 1;
-}
-} // namespace
-
-std::vector<ErpRowPlace> layoutErpRows(int frameHeight, double frameWidth,
-                                       const std::vector<double>& labelWidths)
-{
-    // 64-bit row arithmetic: a section of any size is laid out.
-    const long long height = frameHeight;
-    const long long count = static_cast<long long>(labelWidths.size());
-    const bool oneColumn = height > erpRowPitch * count;
-    long long y = oneColumn ? halfToEven(height - erpRowPitch * count) : erpRowGap;
-    bool secondColumnStarted = false;
-
-    std::vector<ErpRowPlace> rows;
-    rows.reserve(labelWidths.size());
-    for (long long i = 0; i < count; ++i) {
-        ErpRowPlace place;
-        const double labelWidth = labelWidths[static_cast<size_t>(i)];
-        if (oneColumn) {
-            place.labelLeft = frameWidth / 2 - labelWidth - 200;
-            place.boxLeft = frameWidth / 2;
-        } else if (height - erpRowPitch > erpRowPitch * i) {
-            place.labelLeft = frameWidth / 4 - labelWidth - 200;
-            place.boxLeft = frameWidth / 4;
-        } else {
-            place.secondColumn = true;
-            // The second column starts at the top once; after that it runs on below the frame
-            // instead of starting over on top of its own rows.
-            if (!secondColumnStarted && y > height - erpRowPitch)
-                y = erpRowGap;
-            secondColumnStarted = true;
-            place.labelLeft = frameWidth / 2;
-            place.boxLeft = frameWidth - erpBoxWidth - 300;
-        }
-        place.labelTop = static_cast<int>(y + erpRowGap);
-        place.boxTop = static_cast<int>(y + erpRowGap);
-        y += erpRowGap + erpBoxHeight;
-        rows.push_back(place);
-    }
-    return rows;
-}
-
-int erpRowsHeight(int frameHeight, const std::vector<ErpRowPlace>& rows)
-{
-    int bottom = 0;
-    for (const ErpRowPlace& row : rows)
-        bottom = std::max(bottom, row.boxTop + erpBoxHeight);
-    // Rows that fit keep the frame as it is; otherwise the last one gets its gap below it.
-    return bottom <= frameHeight ? frameHeight : bottom + erpRowGap;
-}
-
 ErpGrid layoutErpGrid(int frameWidth, int frameHeight, const std::vector<int>& labelWidths,
                       const ErpMetrics& m)
 {

@@ -4,6 +4,7 @@
 #include "monitor/gui/frmEventViewer.h"
 #include "base/ApplicationState.h"
 #include "base/FileChooser.h"
+#include "support/FixedChooser.h"
 #include "support/EventDb.h"
 #include "support/Files.h"
 #include "support/ScriptedPrompter.h"
@@ -23,20 +24,9 @@
 
 using namespace kestro;
 using kestro::test::child;
+using kestro::test::FixedChooser;
 
 namespace {
-class FixedChooser final : public FileChooser {
-public:
-    explicit FixedChooser(QString path) : m_path(std::move(path)) { setFileChooser(this); }
-    ~FixedChooser() override { setFileChooser(nullptr); }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override
-    {
-        return m_path;
-    }
-
-private:
-    QString m_path;
-};
 
 // Python's csv module reads the file; its rows come back as JSON.
 QList<QStringList> readWithPython(const QString& path)

@@ -5,6 +5,7 @@
 #include "monitor/gui/frmEventViewer.h"
 #include "base/ApplicationState.h"
 #include "base/FileChooser.h"
+#include "support/FixedChooser.h"
 #include "support/EventDb.h"
 #include "support/Files.h"
 #include "support/ScriptedPrompter.h"
@@ -24,6 +25,7 @@
 using namespace kestro;
 using gui::RecordViewer;
 using kestro::test::child;
+using kestro::test::FixedChooser;
 
 namespace {
 class RefusingOpener final : public monitor::DocumentOpener {
@@ -34,19 +36,6 @@ public:
         return false;
     }
     QStringList asked;
-};
-
-class FixedChooser final : public FileChooser {
-public:
-    explicit FixedChooser(QString path) : m_path(std::move(path)) { setFileChooser(this); }
-    ~FixedChooser() override { setFileChooser(nullptr); }
-    std::optional<QString> saveFileName(const QString&, const QString&, const QString&) override
-    {
-        return m_path;
-    }
-
-private:
-    QString m_path;
 };
 
 bool waitReady(RecordViewer& viewer)
