@@ -122,24 +122,7 @@ EventResult::Read EventResult::read(EventConnection& connection, bool backward,
                            wanted);
         m_ran << statement;
         QSqlQuery query = connection.run(statement);
-        const QSqlRecord record = query.record();
-        const RowRenderer renderer(m_kind, record);
-        const int idIndex = record.indexOf(m_paging->idName());
-        const int keyIndex = record.indexOf(KeysetPaging::keyColumn());
-        int got = 0;
-        while (got < wanted && query.next()) {
-            out.rows << renderer.render(query);
-            RecordKey key;
-            key.id = query.value(idIndex).toLongLong();
-            if (keyIndex >= 0) {
-                key.valueIsNull = query.isNull(keyIndex);
-                key.value = query.value(keyIndex);
-            }
-            out.keys << key;
-            ++got;
-        }
-        if (query.lastError().isValid())
-            throw Failure(query.lastError().text());
+        readRows(query, limit, out);
     }
     return out;
 }
@@ -152,11 +135,17 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     const Statement statement = m_paging->jump(offset, kPageSize);
     m_ran << statement;
     QSqlQuery query = m_connection->run(statement);
+    readRows(query, kPageSize, out);
+    return out;
+}
+
+void EventResult::readRows(QSqlQuery& query, qsizetype until, Read& out) const
+{
     const QSqlRecord record = query.record();
     const RowRenderer renderer(m_kind, record);
     const int idIndex = record.indexOf(m_paging->idName());
     const int keyIndex = record.indexOf(KeysetPaging::keyColumn());
-    while (out.rows.size() < kPageSize && query.next()) {
+    while (out.rows.size() < until && query.next()) {
         out.rows << renderer.render(query);
         RecordKey key;
         key.id = query.value(idIndex).toLongLong();
@@ -168,7 +157,6 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     }
     if (query.lastError().isValid())
         throw Failure(query.lastError().text());
-    return out;
 }
 
 EventResult::Rows EventResult::arrive(Read read, int page, bool backward)

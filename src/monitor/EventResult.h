@@ -5,6 +5,7 @@
 #include "monitor/EventPaging.h"
 
 #include <QList>
+#include <QSqlQuery>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -72,6 +73,8 @@ private:
     Read read(EventConnection& connection, bool backward, const std::optional<RecordKey>& after,
               bool inclusive, int limit) const;
     Read readJump(qint64 offset) const;
+    // Renders the query's rows with their keys into out until it holds `until` rows.
+    void readRows(QSqlQuery& query, qsizetype until, Read& out) const;
     Rows arrive(Read read, int page, bool backward);
 
     EventConnection* m_connection = nullptr;
