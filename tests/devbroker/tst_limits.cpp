@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -334,7 +335,14 @@ private Q_SLOTS:
                 continue;
             }
             const QString statement = doc.object().value(QStringLiteral("statement")).toString();
-            QVERIFY2(statement == resaxStart || sent.contains(statement), qPrintable(statement.left(80)));
+            // Statements past the log's text limit are logged as their beginning, marked so.
+            const bool shortened = doc.object().value(QStringLiteral("shortened")).toBool();
+            const bool known = statement == resaxStart ||
+                               std::any_of(sent.cbegin(), sent.cend(), [&](const QString& s) {
+                                   return shortened ? s.startsWith(statement) && s != statement
+                                                    : s == statement;
+                               });
+            QVERIFY2(known, qPrintable(statement.left(80)));
             ++whole;
         }
         QVERIFY(cut >= 1);
