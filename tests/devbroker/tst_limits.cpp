@@ -30,10 +30,24 @@ DevBrokerOptions plain(QStringList arguments = {})
     return DevBrokerOptions{.certificates = {}, .arguments = std::move(arguments)};
 }
 
-// How much the broker's memory may grow under a flood: its bounded buffers, plus the freed
-// memory AddressSanitizer holds back (256 MiB) in the sanitizer build.
+// A broker whose resident memory is its own: in the sanitizer build, AddressSanitizer would
+// otherwise keep up to 256 MiB of freed blocks back from reuse (its quarantine), and the figure
+// would measure that instead of the broker's buffers. Later ASAN_OPTIONS entries win.
+DevBrokerOptions plainForMemory(QStringList arguments = {})
+{
+    DevBrokerOptions options = plain(std::move(arguments));
+    QByteArray asan = qgetenv("ASAN_OPTIONS");
+    if (!asan.isEmpty())
+        asan += ':';
+    asan += "quarantine_size_mb=0:thread_local_quarantine_size_kb=0";
+    options.environment << QStringLiteral("ASAN_OPTIONS=") + QString::fromLatin1(asan);
+    return options;
+}
+
+// How much the broker's memory may grow under a flood: its bounded buffers, with room for the
+// sanitizer's shadow memory and red zones in the sanitizer build.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double floodGrowthMiB = 64 + 256;
+constexpr double floodGrowthMiB = 2 * 64;
 #else
 constexpr double floodGrowthMiB = 64;
 #endif
@@ -111,7 +125,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, loggedOn);
         QFETCH(QByteArray, request);
-        DevBroker broker(plain({QStringLiteral("--max-output"), QStringLiteral("1048576")}));
+        DevBroker broker(plainForMemory({QStringLiteral("--max-output"), QStringLiteral("1048576")}));
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         const double before = residentMiB(broker);
         WireClient flood(portOf(broker));

@@ -40,6 +40,10 @@ bool DevBroker::start()
                   << QStringLiteral("--tls-key")
                   << testCertificate(m_options.certificates + QStringLiteral("/broker.key"));
     m_process.setArguments(arguments + m_options.arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString& entry : std::as_const(m_options.environment))
+        environment.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {

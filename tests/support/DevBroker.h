@@ -9,10 +9,12 @@ namespace kestro::test {
 
 // How a DevBroker serves: over TLS with one of the test certificate sets made by the build
 // (tests/support/make-test-certs.sh: "trusted", "untrusted", "wronghost", "expired"), or plain
-// TCP when certificates is empty; arguments are further options of the broker.
+// TCP when certificates is empty; arguments are further options of the broker; environment
+// holds NAME=VALUE entries set in the broker's environment (over the inherited ones).
 struct DevBrokerOptions {
     QString certificates = QStringLiteral("trusted");
     QStringList arguments;
+    QStringList environment = {};
 };
 
 // A file of the test certificates, e.g. "trusted/ca.pem".
