@@ -156,6 +156,8 @@ private Q_SLOTS:
     void reloadAbandonsTheCount();
     void newRecordsLine_data() { addBackends(); }
     void newRecordsLine();
+    void failedCheckIsToldOnce_data() { addBackends(); }
+    void failedCheckIsToldOnce();
     void shownCellsAreShortTipsWhole();
     void maximizedViewerIsNotRecentred();
     void idAndDateClicksReloadAnUploadView_data() { addBackends(); }
@@ -362,6 +364,31 @@ void tst_eventviewer::reloadAbandonsTheCount()
     QCoreApplication::processEvents();
     QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 of 3 (230 records)"));
     QCOMPARE(viewer->result().recordCount(), 230);
+}
+
+void tst_eventviewer::failedCheckIsToldOnce()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 5, "TWIN", kToday);
+    const int poll = settings().eventPollSeconds;
+    settings().eventPollSeconds = 15;
+    auto viewer = openViewer("twin", db->connectionString());
+    auto* timer = child<QTimer>(*viewer, "tmrPoll");
+    QVERIFY(timer->isActive());
+    db->exec("alter table EVENT_LOG_TABLE rename to EVENT_LOG_AWAY");
+    viewer->pollNewRecords();
+    const QString told = labelText(*viewer, "lblNewRecords");
+    QVERIFY2(told.startsWith(QStringLiteral("New records are no longer checked (")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("event_log_table"), Qt::CaseInsensitive), qPrintable(told));
+    QVERIFY(!timer->isActive());
+    // No box every few seconds: the line says it, and only the line.
+    QVERIFY(m_prompts->messages.isEmpty());
+    db->exec("alter table EVENT_LOG_AWAY rename to EVENT_LOG_TABLE");
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(labelText(*viewer, "lblNewRecords"), QString());
+    QVERIFY(timer->isActive());
+    settings().eventPollSeconds = poll;
+    QVERIFY(m_prompts->messages.isEmpty());
 }
 
 void tst_eventviewer::newRecordsLine()

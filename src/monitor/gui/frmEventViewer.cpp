@@ -300,6 +300,8 @@ void frmEventViewer::buildControls()
     lblPageStatus->setObjectName(QStringLiteral("lblPageStatus"));
     lblNewRecords = new QLabel(this);
     lblNewRecords->setObjectName(QStringLiteral("lblNewRecords"));
+    // A failed check's description may be long: it wraps instead of widening the window.
+    lblNewRecords->setWordWrap(true);
     tmrPoll = new QTimer(this);
     tmrPoll->setObjectName(QStringLiteral("tmrPoll"));
     connect(tmrPoll, &QTimer::timeout, this, [this] { pollNewRecords(); });
@@ -468,9 +470,7 @@ void frmEventViewer::sizeColumns()
 void frmEventViewer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (settings().eventPollSeconds > 0) {
-        tmrPoll->start(settings().eventPollSeconds * 1000);
-    }
+    startPolling();
     if (m_shown)
         return;
     m_shown = true;
@@ -543,6 +543,13 @@ void frmEventViewer::loadEvents(const QString& order)
     }
     showPage([&rows] { return rows; });
     startCount();
+    startPolling();
+}
+
+void frmEventViewer::startPolling()
+{
+    if (isVisible() && settings().eventPollSeconds > 0 && !tmrPoll->isActive())
+        tmrPoll->start(settings().eventPollSeconds * 1000);
 }
 
 void frmEventViewer::startCount()
@@ -586,9 +593,13 @@ void frmEventViewer::pollNewRecords()
         if (arrived > 0)
             lblNewRecords->setText(QStringLiteral("%1 new records: press Refresh (F5)")
                                        .arg(QLocale().toString(arrived)));
-    } catch (const Failure&) {
-        // The next load shows what is wrong; a message every few seconds would not help.
+    } catch (const Failure& failure) {
+        // Told once, on the line the arrivals show on: the check stops until the next load
+        // instead of failing again every few seconds.
         tmrPoll->stop();
+        lblNewRecords->setText(
+            QStringLiteral("New records are no longer checked (%1). Refresh (F5) tries again.")
+                .arg(failure.description().simplified()));
     }
 }
 

@@ -128,6 +128,8 @@ private:
     void showPage(const std::function<monitor::EventResult::Rows()>& move);
     void addRows(const monitor::EventResult::Rows& rows);
     void startCount();
+    // The new-records check runs while the window is shown, from a load that succeeded.
+    void startPolling();
     void showPageStatus();
 
     QLabel* lblHeader = nullptr;
