@@ -46,6 +46,8 @@ private Q_SLOTS:
     void momentFormatAsTheLocale_data();
     void momentFormatAsTheLocale();
 
+    void statusAtItsWidth_data();
+    void statusAtItsWidth();
     void rendering_data() { addBackends(); }
     void rendering();
     void defaultStatementsAndOrdersRun_data() { addBackends(); }
@@ -356,6 +358,45 @@ void tst_eventstore::missingSqliteFileIsNotCreated()
     EventConnection connection;
     QVERIFY_THROWS_EXCEPTION(Failure, connection.open(QStringLiteral("sqlite:") + path));
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_eventstore::statusAtItsWidth_data()
+{
+    // A SQLite file holds any integer, real or text in the status column; only 0 is a success.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("eventShown");
+    QTest::addColumn<QString>("downloadShown");
+    QTest::newRow("zero") << "0" << "Success" << "Success";
+    QTest::newRow("2^32") << "4294967296" << "Error" << "Error";
+    QTest::newRow("-2^32") << "-4294967296" << "Error" << "Error";
+    QTest::newRow("2^63-1") << "9223372036854775807" << "Error" << "Error";
+    QTest::newRow("beyond 64 bits") << "18446744073709551616" << "Error" << "Error";
+    QTest::newRow("one") << "1" << "Error" << "Error";
+    QTest::newRow("a half") << "0.5" << "Error" << "Error";
+    QTest::newRow("zero as real") << "0.0" << "Success" << "Success";
+    QTest::newRow("text") << "'0x'" << "Error" << "Error";
+    QTest::newRow("null") << "null" << "Error" << "-";
+}
+
+void tst_eventstore::statusAtItsWidth()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, eventShown);
+    QFETCH(QString, downloadShown);
+    auto db = m_backends.database(QStringLiteral("sqlite"));
+    QVERIFY2(db->isReady(), qPrintable(db->errorText()));
+    db->exec(QStringLiteral("insert into EVENT_LOG_TABLE (Event_id, Interface_name, Event_status) "
+                            "values (1, 'TWIN', %1)").arg(stored));
+    db->exec(QStringLiteral("insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Error_Status) "
+                            "values (1, 'ESCON', %1)").arg(stored));
+    for (const auto& [view, shown] : {std::pair{"twin", eventShown}, std::pair{"escon download", downloadShown}}) {
+        EventResult result;
+        result.open(db->connection(), {buildDefaultQuery(view), {}}, defaultOrder(view),
+                    listKind(view));
+        const QList<QStringList> rows = result.page(1);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(3), shown);
+    }
 }
 
 void tst_eventstore::rendering()
