@@ -231,9 +231,25 @@ QString RowRenderer::statusText(RecordKind kind, const QVariant& value, bool isN
     return QStringLiteral("-");
 }
 
+bool isLongTextColumn(int column)
+{
+    return column == 1 || column >= 4;
+}
+
+QString RowRenderer::plainText(const QVariant& value, bool isNull)
+{
+    return isNull ? QStringLiteral("-") : value.toString().trimmed();
+}
+
 QString RowRenderer::plain(const QSqlQuery& query, int index) const
 {
-    return query.isNull(index) ? QStringLiteral("-") : query.value(index).toString().trimmed();
+    if (query.isNull(index))
+        return QStringLiteral("-");
+    const QString text = query.value(index).toString();
+    // The statement read one character more than the list keeps when there was more.
+    if (text.size() > kListCharacters)
+        return QStringView(text).left(kListCharacters).trimmed().toString() + kCutMark;
+    return text.trimmed();
 }
 
 QString RowRenderer::dateText(const QSqlQuery& query, int index) const

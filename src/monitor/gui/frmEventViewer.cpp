@@ -143,22 +143,35 @@ private:
     }
 };
 
+// A tool tip shows no more of a cell's text than this: a tip the size of a document would be
+// laid out whole each time it shows.
+constexpr int kToolTipCharacters = 4000;
+
 // A list row; local sorting compares the column texts the way the operator reads them.
 class EventRowItem : public QTreeWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    EventRowItem(const QStringList& texts, const frmEventViewer& viewer)
+        : QTreeWidgetItem(texts), m_viewer(viewer)
+    {
+    }
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
         return QString::localeAwareCompare(text(column), other.text(column)) < 0;
     }
-    // The whole text of a cell, whose shown line may be cut.
+    // The text of a cell whose shown line may be cut, and its whole text, read when asked for
+    // when the list holds only its beginning.
     QVariant data(int column, int role) const override
     {
         if (role == Qt::ToolTipRole)
-            return text(column);
+            return m_viewer.cellText(*this, column, kToolTipCharacters);
+        if (role == frmEventViewer::kWholeTextRole)
+            return m_viewer.cellText(*this, column);
         return QTreeWidgetItem::data(column, role);
     }
+
+private:
+    const frmEventViewer& m_viewer;
 };
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
@@ -621,7 +634,7 @@ void frmEventViewer::addRows(const monitor::EventResult::Rows& rows)
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const QStringList& texts : rows) {
-        auto* item = new EventRowItem(texts);
+        auto* item = new EventRowItem(texts, *this);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         items << item;
@@ -881,6 +894,20 @@ void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
         viewRecordHere(item->text(0).trimmed(), column);
     else if (chosen == copy)
         copySelectedRows();
+}
+
+QString frmEventViewer::cellText(const QTreeWidgetItem& item, int column, int characters) const
+{
+    const QString shown = item.text(column);
+    if (!monitor::mayBeCut(shown) || !monitor::isLongTextColumn(column))
+        return shown;
+    try {
+        const QString whole = rsEvents.wholeCell(item.text(0).trimmed(), column, characters);
+        // A record deleted meanwhile keeps the text the list read.
+        return whole.isNull() ? shown : whole;
+    } catch (const std::exception&) {
+        return shown;
+    }
 }
 
 QString frmEventViewer::selectedRowsText() const

@@ -69,6 +69,12 @@ public:
     std::function<void(const QString& id, int column)> viewRecordHere;
     // Run by the "Export..." button; nothing is done while unset.
     std::function<void()> exportEvents;
+    // The list holds the beginning of a long text (see monitor::kListCharacters): a row answers
+    // its cell's whole text for this role, read when asked for.
+    static constexpr int kWholeTextRole = Qt::UserRole + 1;
+    // A cell's text, whole or up to that many characters (0: no limit), read from the record
+    // when the list holds only its beginning; what the list holds when the record cannot be read.
+    QString cellText(const QTreeWidgetItem& item, int column, int characters = 0) const;
     // The selected rows as tab-separated text, one line each, top to bottom (what Ctrl+C copies).
     QString selectedRowsText() const;
     void copySelectedRows() const;
