@@ -6,12 +6,36 @@ namespace kestro::monitor {
 
 namespace {
 
+// The first characters of a long text column, one more than wanted, so that a cut text is told
+// from one that fits.
+QString prefixOf(Dialect dialect, const QString& column, int characters = kListCharacters)
+{
+    const QString length = QString::number(characters + 1);
+    if (dialect == Dialect::SqlServer)
+        return QStringLiteral("substring(%1, 1, %2) as %1").arg(column, length);
+    return QStringLiteral("substr(%1, 1, %2) as %1").arg(column, length);
+}
+
 QString direction(bool descending)
 {
     return descending ? QStringLiteral(" desc") : QStringLiteral(" asc");
 }
 
 } // namespace
+
+Statement cellStatement(Dialect dialect, RecordKind kind, int column, const QString& id,
+                        int characters)
+{
+    const QStringList ids = checkedIds({id});
+    if (kind == RecordKind::None || ids.size() != 1 || column < 0 || column >= kEventColumnCount)
+        return {};
+    const QString name = listColumns(kind)[column];
+    return Statement{QStringLiteral("select ") +
+                         (characters > 0 ? prefixOf(dialect, name, characters) : name) +
+                         QStringLiteral(" from ") + tableName(kind) + QStringLiteral(" where ") +
+                         idColumn(kind) + QStringLiteral(" = ") + ids.first(),
+                     {}};
+}
 
 KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString& order,
                            RecordKind kind, qint64 bound)
@@ -35,10 +59,12 @@ KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString
     const QString prefix = selectListPrefix(kind);
     if (!prefix.isEmpty() && base.text.startsWith(prefix)) {
         // A page reads the columns the list shows, not the whole list statement: the long
-        // Response text is for the details view only.
+        // Response text is for the details view only, and of the long texts it shows only
+        // their beginnings.
         QStringList shown;
-        for (const QString& column : listColumns(kind))
-            shown << column;
+        const auto columns = listColumns(kind);
+        for (int i = 0; i < kEventColumnCount; ++i)
+            shown << (isLongTextColumn(i) ? prefixOf(dialect, columns[i]) : columns[i]);
         m_selected = QStringLiteral("select ") + shown.join(QLatin1Char(','));
         m_from = QStringLiteral(" from ") + tableName(kind);
         m_condition = base.text.mid(prefix.size());

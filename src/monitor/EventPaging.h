@@ -17,6 +17,12 @@ struct RecordKey {
     bool valueIsNull = false;
 };
 
+// "select <column> from <table> where <id> = 42": the text of one cell of the list (column
+// 0..7) of a record, whole, or its first characters and one more when characters > 0; empty for
+// a bad id, a column out of range or RecordKind::None.
+Statement cellStatement(Dialect dialect, RecordKind kind, int column, const QString& id,
+                        int characters = 0);
+
 // The statements of keyset paging over one loaded result. The result is the base statement's
 // records whose id is at most the bound (the highest id when it was loaded), so records that
 // arrive later never shift its pages. A page is read by seeking past the key of the row it

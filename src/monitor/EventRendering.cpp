@@ -42,6 +42,30 @@ QString timeWithSeconds(const QLocale& locale)
     return format;
 }
 
+// A numeric status is a success only when it is exactly the success code 0, read at whatever
+// width the database answers it in: 4294967296 is no 0, nor is 0.5 or "0x".
+bool isSuccessCode(const QVariant& value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble() == 0.0;
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const qlonglong status = value.toString().trimmed().toLongLong(&ok);
+        return ok && status == 0;
+    }
+    case QMetaType::ULongLong:
+        return value.toULongLong() == 0;
+    default: {
+        bool ok = false;
+        const qlonglong status = value.toLongLong(&ok);
+        return ok && status == 0;
+    }
+    }
+}
+
 } // namespace
 
 MomentFormat::MomentFormat(const QLocale& locale)
@@ -180,11 +204,8 @@ RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kin
 QString RowRenderer::statusText(RecordKind kind, const QVariant& value, bool isNull)
 {
     switch (kind) {
-    case RecordKind::EventLog: {
-        bool ok = false;
-        const int status = value.toInt(&ok);
-        return !isNull && ok && status == 0 ? QStringLiteral("Success") : QStringLiteral("Error");
-    }
+    case RecordKind::EventLog:
+        return !isNull && isSuccessCode(value) ? QStringLiteral("Success") : QStringLiteral("Error");
     case RecordKind::Upload: {
         if (isNull)
             return QStringLiteral("-");
@@ -202,9 +223,7 @@ QString RowRenderer::statusText(RecordKind kind, const QVariant& value, bool isN
     case RecordKind::Download: {
         if (isNull)
             return QStringLiteral("-");
-        bool ok = false;
-        const int status = value.toInt(&ok);
-        return ok && status == 0 ? QStringLiteral("Success") : QStringLiteral("Error");
+        return isSuccessCode(value) ? QStringLiteral("Success") : QStringLiteral("Error");
     }
     case RecordKind::None:
         break;
@@ -212,9 +231,25 @@ QString RowRenderer::statusText(RecordKind kind, const QVariant& value, bool isN
     return QStringLiteral("-");
 }
 
+bool isLongTextColumn(int column)
+{
+    return column == 1 || column >= 4;
+}
+
+QString RowRenderer::plainText(const QVariant& value, bool isNull)
+{
+    return isNull ? QStringLiteral("-") : value.toString().trimmed();
+}
+
 QString RowRenderer::plain(const QSqlQuery& query, int index) const
 {
-    return query.isNull(index) ? QStringLiteral("-") : query.value(index).toString().trimmed();
+    if (query.isNull(index))
+        return QStringLiteral("-");
+    const QString text = query.value(index).toString();
+    // The statement read one character more than the list keeps when there was more.
+    if (text.size() > kListCharacters)
+        return QStringView(text).left(kListCharacters).trimmed().toString() + kCutMark;
+    return text.trimmed();
 }
 
 QString RowRenderer::dateText(const QSqlQuery& query, int index) const

@@ -20,6 +20,17 @@ inline constexpr int kEventColumnCount = 8;
 // case).
 std::array<QString, kEventColumnCount> listColumns(RecordKind kind);
 
+// The list reads no more than this many characters of a long text column (the object name, the
+// key information or data, the error type, code and description): a record may hold megabytes
+// there, and a page of them would hold it all. A cell cut so ends in kCutMark; its whole text is
+// read when it is asked for (cellStatement).
+inline constexpr int kListCharacters = 1000;
+inline constexpr QChar kCutMark = QChar(0x2026);
+// Whether a list column is one of the long text columns read as a prefix.
+bool isLongTextColumn(int column);
+// A cell's text that may be a prefix: the whole text is to be read for it.
+inline bool mayBeCut(const QString& cellText) { return cellText.endsWith(kCutMark); }
+
 // The workstation's general date-and-time form (see generalDateTime), its format read once:
 // formatting a cell parses no format. Forms with day or month names go through QLocale.
 class MomentFormat {
@@ -50,6 +61,11 @@ public:
 
     // The status text of a record kind: the status value and whether it is null.
     static QString statusText(RecordKind kind, const QVariant& value, bool isNull);
+
+private:
+public:
+    // A cell's stored text as the list shows it: trimmed, "-" for null.
+    static QString plainText(const QVariant& value, bool isNull);
 
 private:
     QString plain(const QSqlQuery& query, int index) const;

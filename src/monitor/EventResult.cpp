@@ -139,6 +139,26 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     return out;
 }
 
+QString EventResult::wholeCell(const QString& id, int column, int characters) const
+{
+    if (!m_connection)
+        return {};
+    const Statement statement =
+        cellStatement(m_connection->dialect(), m_kind, column, id, characters);
+    if (statement.isEmpty())
+        return {};
+    QSqlQuery query = m_connection->run(statement);
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw Failure(query.lastError().text());
+        return {};
+    }
+    const QString text = RowRenderer::plainText(query.value(0), query.isNull(0));
+    if (characters > 0 && text.size() > characters)
+        return QStringView(text).left(characters).trimmed().toString() + kCutMark;
+    return text;
+}
+
 void EventResult::readRows(QSqlQuery& query, qsizetype until, Read& out) const
 {
     const QSqlRecord record = query.record();

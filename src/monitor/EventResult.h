@@ -61,6 +61,11 @@ public:
     void forEachRecord(EventConnection& connection,
                        const std::function<bool(const QStringList&)>& addRow) const;
 
+    // The whole text of one cell of the list (column 0..7) of the record with that id, as the
+    // list would show it were it not cut (characters > 0: no more than that many, then the cut
+    // mark); empty when the record is gone.
+    QString wholeCell(const QString& id, int column, int characters = 0) const;
+
     // The statements the last move ran, in order.
     QList<Statement> lastStatements() const { return m_ran; }
     const KeysetPaging* paging() const { return m_paging ? &*m_paging : nullptr; }

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void momentFormatAsTheLocale_data();
     void momentFormatAsTheLocale();
 
+    void statusAtItsWidth_data();
+    void statusAtItsWidth();
     void rendering_data() { addBackends(); }
     void rendering();
     void defaultStatementsAndOrdersRun_data() { addBackends(); }
@@ -178,9 +180,13 @@ void tst_eventstore::pageStatements_data()
     const int all = int(KeysetPaging::Segment::All),
               with = int(KeysetPaging::Segment::WithValue),
               without = int(KeysetPaging::Segment::WithoutValue);
-    // A page reads the columns the list shows.
-    const QString columns = "select Upload_Id,Object_name,Data_received,Status,Data,Error_type,"
-                            "Error_code,Error_description";
+    // A page reads the columns the list shows, of the long texts their first 1001 characters.
+    const QString columns =
+        "select Upload_Id,substr(Object_name, 1, 1001) as Object_name,Data_received,Status,"
+        "substr(Data, 1, 1001) as Data,substr(Error_type, 1, 1001) as Error_type,"
+        "substr(Error_code, 1, 1001) as Error_code,"
+        "substr(Error_description, 1, 1001) as Error_description";
+    const QString ssColumns = QString(columns).replace("substr(", "substring(");
     const QString from = " from UPLOAD_TABLE where ";
     const QString cond = "(Interface_name = 'FIDAWARE' and Status = ?)";
     // SQLite only filters on the view's own terms (+), so that the order's index serves it.
@@ -201,7 +207,7 @@ void tst_eventstore::pageStatements_data()
         << 0;
     QTest::newRow("sql server id desc, next page")
         << ss << "Upload_Id desc" << all << false << true
-        << "select top (100) " + columns.mid(7) + other +
+        << "select top (100) " + ssColumns.mid(7) + other +
                " and Upload_Id < 42 order by Upload_Id desc"
         << 0;
     QTest::newRow("sqlite date, next page")
@@ -220,14 +226,14 @@ void tst_eventstore::pageStatements_data()
         << 2;
     QTest::newRow("sql server date desc, next page")
         << ss << "Data_received desc" << with << false << true
-        << "select top (100) " + columns.mid(7) +
+        << "select top (100) " + ssColumns.mid(7) +
                ", convert(varchar(33), Data_received, 126) as kestro_key" + other +
                " and Upload_Id <= 500 and Data_received is not null and Data_received <= ? and "
                "(Data_received < ? or Upload_Id < 42) order by Data_received desc, Upload_Id desc"
         << 2;
     QTest::newRow("sql server records without a date, from their start")
         << ss << "Data_received desc" << without << false << false
-        << "select top (100) " + columns.mid(7) +
+        << "select top (100) " + ssColumns.mid(7) +
                ", convert(varchar(33), Data_received, 126) as kestro_key" + other +
                " and Upload_Id <= 500 and Data_received is null order by Upload_Id desc"
         << 0;
@@ -272,8 +278,11 @@ void tst_eventstore::pageStatementOnTheListColumns()
     QCOMPARE(paging.newer().text,
              QStringLiteral("select count(*) from DOWNLOAD_TABLE where (Interface_name ='ESCON') "
                             "and Download_Id > 9000"));
-    const QString shown = "select Download_Id,Object_name,Data_sent,Error_Status,Data,Error_type,"
-                          "Error_code,Error_description";
+    const QString shown =
+        "select Download_Id,substring(Object_name, 1, 1001) as Object_name,Data_sent,Error_Status,"
+        "substring(Data, 1, 1001) as Data,substring(Error_type, 1, 1001) as Error_type,"
+        "substring(Error_code, 1, 1001) as Error_code,"
+        "substring(Error_description, 1, 1001) as Error_description";
     QCOMPARE(paging.jump(200, 100).text,
              shown +
                  " from DOWNLOAD_TABLE where (Interface_name ='ESCON') and Download_Id <= 9000 "
@@ -356,6 +365,45 @@ void tst_eventstore::missingSqliteFileIsNotCreated()
     EventConnection connection;
     QVERIFY_THROWS_EXCEPTION(Failure, connection.open(QStringLiteral("sqlite:") + path));
     QVERIFY(!QFile::exists(path));
+}
+
+void tst_eventstore::statusAtItsWidth_data()
+{
+    // A SQLite file holds any integer, real or text in the status column; only 0 is a success.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("eventShown");
+    QTest::addColumn<QString>("downloadShown");
+    QTest::newRow("zero") << "0" << "Success" << "Success";
+    QTest::newRow("2^32") << "4294967296" << "Error" << "Error";
+    QTest::newRow("-2^32") << "-4294967296" << "Error" << "Error";
+    QTest::newRow("2^63-1") << "9223372036854775807" << "Error" << "Error";
+    QTest::newRow("beyond 64 bits") << "18446744073709551616" << "Error" << "Error";
+    QTest::newRow("one") << "1" << "Error" << "Error";
+    QTest::newRow("a half") << "0.5" << "Error" << "Error";
+    QTest::newRow("zero as real") << "0.0" << "Success" << "Success";
+    QTest::newRow("text") << "'0x'" << "Error" << "Error";
+    QTest::newRow("null") << "null" << "Error" << "-";
+}
+
+void tst_eventstore::statusAtItsWidth()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, eventShown);
+    QFETCH(QString, downloadShown);
+    auto db = m_backends.database(QStringLiteral("sqlite"));
+    QVERIFY2(db->isReady(), qPrintable(db->errorText()));
+    db->exec(QStringLiteral("insert into EVENT_LOG_TABLE (Event_id, Interface_name, Event_status) "
+                            "values (1, 'TWIN', %1)").arg(stored));
+    db->exec(QStringLiteral("insert into DOWNLOAD_TABLE (Download_Id, Interface_name, Error_Status) "
+                            "values (1, 'ESCON', %1)").arg(stored));
+    for (const auto& [view, shown] : {std::pair{"twin", eventShown}, std::pair{"escon download", downloadShown}}) {
+        EventResult result;
+        result.open(db->connection(), {buildDefaultQuery(view), {}}, defaultOrder(view),
+                    listKind(view));
+        const QList<QStringList> rows = result.page(1);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].value(3), shown);
+    }
 }
 
 void tst_eventstore::rendering()

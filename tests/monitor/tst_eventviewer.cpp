@@ -1,6 +1,8 @@
 #include "Backends.h"
 #include "monitor/BackgroundCount.h"
+#include "monitor/EventRendering.h"
 #include "monitor/EventSchema.h"
+#include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
@@ -156,7 +158,12 @@ private Q_SLOTS:
     void reloadAbandonsTheCount();
     void newRecordsLine_data() { addBackends(); }
     void newRecordsLine();
+    void failedCheckIsToldOnce_data() { addBackends(); }
+    void failedCheckIsToldOnce();
     void shownCellsAreShortTipsWhole();
+    void longTextsAreReadWholeOnDemand_data() { addBackends(); }
+    void longTextsAreReadWholeOnDemand();
+    void largeRecordsKeepMemoryBounded();
     void maximizedViewerIsNotRecentred();
     void idAndDateClicksReloadAnUploadView_data() { addBackends(); }
     void idAndDateClicksReloadAnUploadView();
@@ -364,6 +371,31 @@ void tst_eventviewer::reloadAbandonsTheCount()
     QCOMPARE(viewer->result().recordCount(), 230);
 }
 
+void tst_eventviewer::failedCheckIsToldOnce()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 5, "TWIN", kToday);
+    const int poll = settings().eventPollSeconds;
+    settings().eventPollSeconds = 15;
+    auto viewer = openViewer("twin", db->connectionString());
+    auto* timer = child<QTimer>(*viewer, "tmrPoll");
+    QVERIFY(timer->isActive());
+    db->exec("alter table EVENT_LOG_TABLE rename to EVENT_LOG_AWAY");
+    viewer->pollNewRecords();
+    const QString told = labelText(*viewer, "lblNewRecords");
+    QVERIFY2(told.startsWith(QStringLiteral("New records are no longer checked (")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("event_log_table"), Qt::CaseInsensitive), qPrintable(told));
+    QVERIFY(!timer->isActive());
+    // No box every few seconds: the line says it, and only the line.
+    QVERIFY(m_prompts->messages.isEmpty());
+    db->exec("alter table EVENT_LOG_AWAY rename to EVENT_LOG_TABLE");
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(labelText(*viewer, "lblNewRecords"), QString());
+    QVERIFY(timer->isActive());
+    settings().eventPollSeconds = poll;
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
 void tst_eventviewer::newRecordsLine()
 {
     KESTRO_OPEN_EVENT_DB(db, m_backends);
@@ -418,7 +450,97 @@ void tst_eventviewer::shownCellsAreShortTipsWhole()
     QVERIFY2(shown.size() <= 241, qPrintable(QString::number(shown.size())));
     QVERIFY(shown.startsWith("<Receipts> <Line><Item>4711</Item>"));
     QCOMPARE(cell.data(Qt::ToolTipRole).toString(), document);
-    QCOMPARE(list->topLevelItem(0)->text(4), document);
+    // The list holds the beginning; the whole text is read when asked for.
+    QCOMPARE(list->topLevelItem(0)->text(4),
+             document.left(monitor::kListCharacters).trimmed() + QChar(0x2026));
+}
+
+void tst_eventviewer::longTextsAreReadWholeOnDemand()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    const QString key = QString(1500, u'k') + QStringLiteral("END");
+    const QString description = QString(5000, u'd');
+    const QString fits(monitor::kListCharacters, u'f');
+    db->fillEvents(1, 2, "LON", kToday);
+    db->exec("update EVENT_LOG_TABLE set Key_information = ?, Error_description = ? "
+             "where Event_id = 2",
+             {key, description});
+    db->exec("update EVENT_LOG_TABLE set Key_information = ? where Event_id = 1", {fits});
+    auto viewer = openViewer("lon", db->connectionString());
+    QTreeWidget* list = viewer->eventList();
+    QCOMPARE(column(*viewer, 0), (QStringList{"2", "1"}));
+    QTreeWidgetItem* cut = list->topLevelItem(0);
+    QCOMPARE(cut->text(4), QString(monitor::kListCharacters, u'k') + QChar(0x2026));
+    QCOMPARE(cut->text(7), QString(monitor::kListCharacters, u'd') + QChar(0x2026));
+    QCOMPARE(cut->data(4, frmEventViewer::kWholeTextRole).toString(), key);
+    QCOMPARE(cut->data(7, frmEventViewer::kWholeTextRole).toString(), description);
+    QCOMPARE(cut->data(4, Qt::ToolTipRole).toString(), key);
+    QCOMPARE(cut->data(7, Qt::ToolTipRole).toString(), QString(4000, u'd') + QChar(0x2026));
+    // A text of just the kept length is whole as it is.
+    QCOMPARE(list->topLevelItem(1)->text(4), fits);
+    // The notification mail reports the whole texts.
+    const QList<monitor::ReportRow> report = gui::reportRows(*list);
+    QCOMPARE(report.value(0).cells.value(4), key);
+    QCOMPARE(report.value(0).cells.value(7), description);
+    QCOMPARE(report.value(1).cells.value(4), fits);
+    // Gone meanwhile: the cell keeps what the list read.
+    db->exec("delete from EVENT_LOG_TABLE where Event_id = 2");
+    QCOMPARE(cut->data(4, frmEventViewer::kWholeTextRole).toString(), cut->text(4));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+namespace {
+
+// The process's peak resident memory since the last reset, in bytes; -1 where it cannot be read.
+qint64 peakResident()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+void tst_eventviewer::largeRecordsKeepMemoryBounded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("The sanitizer's quarantine keeps freed memory resident: the bound measures the "
+          "allocator, not the viewer.");
+#else
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    // 20 records of 50 MB of key information each.
+    db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20) "
+            "insert into EVENT_LOG_TABLE (Event_id, Interface_name, Event_date, Event_status, "
+            "Key_information, Error_description) "
+            "select i, 'LON', '2026-12-17 10:00:00', 1, "
+            "'<Key>' || replace(hex(zeroblob(25000000)), '0', 'k'), 'failed' from n");
+    if (!resetPeakResident() || peakResident() < 0)
+        QSKIP("This system does not tell a process's peak memory.");
+    auto viewer = openViewer("lon", db.connectionString());
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 20);
+    QVERIFY(viewer->eventList()->topLevelItem(0)->text(4).startsWith(QStringLiteral("<Key>kkk")));
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(viewer->eventList()->topLevelItemCount(), 20);
+    // A tool tip reads the beginning it shows, not the record.
+    QCOMPARE(viewer->eventList()->topLevelItem(3)->data(4, Qt::ToolTipRole).toString().size(),
+             4001);
+    viewer->grab();
+    const qint64 peak = peakResident();
+    qInfo("peak resident memory with the view open: %lld MB", peak >> 20);
+    QVERIFY2(peak < 300LL * 1024 * 1024, qPrintable(QStringLiteral("peak %1 MB").arg(peak >> 20)));
+    QVERIFY(m_prompts->messages.isEmpty());
+#endif
 }
 
 void tst_eventviewer::maximizedViewerIsNotRecentred()

@@ -65,8 +65,11 @@ QList<monitor::ReportRow> reportRows(const QTreeWidget& list)
         const QTreeWidgetItem* item = list.topLevelItem(i);
         monitor::ReportRow row;
         row.checked = item->checkState(0) == Qt::Checked;
-        for (int column = 0; column < list.columnCount(); ++column)
-            row.cells.append(item->text(column));
+        // The list may hold only the beginning of a long text; the report has it whole.
+        for (int column = 0; column < list.columnCount(); ++column) {
+            const QVariant whole = item->data(column, frmEventViewer::kWholeTextRole);
+            row.cells.append(whole.isValid() ? whole.toString() : item->text(column));
+        }
         rows.append(row);
     }
     return rows;

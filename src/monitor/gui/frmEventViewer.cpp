@@ -2,6 +2,7 @@
 
 #include "broker/BrokerFiles.h"
 #include "monitor/EventRendering.h"
+#include "monitor/gui/EventList.h"
 #include "monitor/gui/EventListDetails.h"
 #include "monitor/gui/frmSearch.h"
 #include "base/ApplicationState.h"
@@ -15,9 +16,7 @@
 #include "base/gui/Accessibility.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -28,16 +27,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <array>
-#include <numeric>
 
 namespace kestro::gui {
 
@@ -85,82 +79,6 @@ void tell(const QString& text)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-// No cell shows more than a line of this many characters, nor more than its column can hold:
-// a cell's text is laid out whole before it is cut to its column, so a whole document would be
-// shaped for every cell painted.
-constexpr qsizetype kShownCharacters = 240;
-
-// Every cell on one short line, as a report list shows it: the XML documents of the Data column
-// and the key information carry line breaks and indentation of their own. The rows keep the
-// whole texts for the tool tip, the report and the details.
-class OneLineDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale&) const override
-    {
-        return shortLine(value.toString(), kShownCharacters);
-    }
-
-    // The style draws the cell without its text (background, focus, check box); the text is
-    // laid out once, cut to what the column can show, and clipped at the column's edge. The
-    // style's own text drawing lays each text out three times over (size, elision, drawing).
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const int narrowest = qMax(1, cell.fontMetrics.horizontalAdvance(QLatin1Char('i')));
-        const QString text = shortLine(cell.text, cell.rect.width() / narrowest + 2);
-        cell.text.clear();
-        const QWidget* widget = cell.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        if (text.isEmpty())
-            return;
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-        const QRect area =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &cell, widget).adjusted(margin, 0,
-                                                                                      -margin, 0);
-        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (cell.state & QStyle::State_Active) ? QPalette::Normal
-                                                                                 : QPalette::Inactive;
-        painter->save();
-        painter->setClipRect(area);
-        painter->setFont(cell.font);
-        painter->setPen(cell.palette.color(group, (cell.state & QStyle::State_Selected)
-                                                      ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-        painter->drawText(area, int(cell.displayAlignment | Qt::TextSingleLine), text);
-        painter->restore();
-    }
-
-private:
-    static QString shortLine(const QString& text, qsizetype most)
-    {
-        if (text.size() <= most)
-            return text.simplified();
-        return QStringView(text).left(most).toString().simplified() + QChar(0x2026);
-    }
-};
-
-// A list row; local sorting compares the column texts the way the operator reads them.
-class EventRowItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-    }
-    // The whole text of a cell, whose shown line may be cut.
-    QVariant data(int column, int role) const override
-    {
-        if (role == Qt::ToolTipRole)
-            return text(column);
-        return QTreeWidgetItem::data(column, role);
-    }
-};
-
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -170,45 +88,6 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
 
 constexpr int kKeyF5 = 116;
 constexpr QSize kPreferredSize(960, 560);
-
-// The widths of columns that share a width by their shares, none below its least width; what a
-// column lacks comes out of the others. The columns fill the width exactly when it suffices.
-template <std::size_t N>
-std::array<int, N> shareOut(int width, const double (&shares)[N], const std::array<int, N>& least)
-{
-    std::array<bool, N> atLeast{};
-    int room = width;
-    double open = 0;
-    for (bool changed = true; changed;) {
-        changed = false;
-        room = width;
-        open = 0;
-        for (std::size_t i = 0; i < N; ++i) {
-            if (atLeast[i])
-                room -= least[i];
-            else
-                open += shares[i];
-        }
-        for (std::size_t i = 0; i < N; ++i) {
-            if (!atLeast[i] && room * shares[i] / open < least[i]) {
-                atLeast[i] = true;
-                changed = true;
-            }
-        }
-    }
-    std::array<int, N> widths{};
-    int used = 0;
-    std::size_t last = N;
-    for (std::size_t i = 0; i < N; ++i) {
-        widths[i] = atLeast[i] ? least[i] : int(room * shares[i] / open);
-        used += widths[i];
-        if (!atLeast[i])
-            last = i;
-    }
-    if (last < N)
-        widths[last] += width - used;
-    return widths;
-}
 
 } // namespace
 
@@ -246,30 +125,9 @@ void frmEventViewer::buildControls()
     lblInterfaces->setObjectName(QStringLiteral("lblInterfaces"));
     lblInterfaces->setBuddy(cmbInterfaces);
 
-    lstEvtViewer = new QTreeWidget(this);
-    lstEvtViewer->setObjectName(QStringLiteral("lstEvtViewer"));
-    lstEvtViewer->setRootIsDecorated(false);
-    lstEvtViewer->setItemsExpandable(false);
-    // One line a row: a wrapped document would fill the list with a single record.
-    lstEvtViewer->setUniformRowHeights(true);
-    lstEvtViewer->setItemDelegate(new OneLineDelegate(lstEvtViewer));
-    lstEvtViewer->setSelectionBehavior(QAbstractItemView::SelectRows);
-    // Several rows can be selected for copying (Ctrl+C); the checks stay what Delete acts on.
-    lstEvtViewer->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstEvtViewer->setContextMenuPolicy(Qt::CustomContextMenu);
-    lstEvtViewer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstEvtViewer->setWordWrap(false);
-    lstEvtViewer->setTextElideMode(Qt::ElideRight);
-    lstEvtViewer->setAllColumnsShowFocus(true);
-    lstEvtViewer->setSortingEnabled(false);
-    lstEvtViewer->header()->setSectionsClickable(true);
-    lstEvtViewer->header()->setStretchLastSection(false);
-    lstEvtViewer->viewport()->installEventFilter(this);
-    lstEvtViewer->installEventFilter(this); // Ctrl+C copies whole rows, not the current cell
-    // Columns dragged by the operator keep their widths; until then they follow the list's.
-    connect(lstEvtViewer->header(), &QHeaderView::sectionResized, this, [this] {
-        if (!m_sizingColumns)
-            m_columnsSizedByHand = true;
+    lstEvtViewer = new EventList(this);
+    lstEvtViewer->setCellSource([this](const QTreeWidgetItem& row, int column, int characters) {
+        return wholeCellText(row, column, characters);
     });
 
     cmdFirst = makeButton(this, "cmdFirst", QStringLiteral("<<"));
@@ -281,7 +139,6 @@ void frmEventViewer::buildControls()
     cmdPrev->setAccessibleName(QStringLiteral("Previous page"));
     cmdNext->setAccessibleName(QStringLiteral("Next page"));
     cmdLast->setAccessibleName(QStringLiteral("Last page"));
-    lstEvtViewer->setAccessibleName(QStringLiteral("Events"));
     cmbInterfaces->setAccessibleName(QStringLiteral("View"));
     cmdSearch = makeButton(this, "cmdSearch", QStringLiteral("Search"));
     cmdDelete = makeButton(this, "cmdDelete", QStringLiteral("Delete Events"));
@@ -300,6 +157,8 @@ void frmEventViewer::buildControls()
     lblPageStatus->setObjectName(QStringLiteral("lblPageStatus"));
     lblNewRecords = new QLabel(this);
     lblNewRecords->setObjectName(QStringLiteral("lblNewRecords"));
+    // A failed check's description may be long: it wraps instead of widening the window.
+    lblNewRecords->setWordWrap(true);
     tmrPoll = new QTimer(this);
     tmrPoll->setObjectName(QStringLiteral("tmrPoll"));
     connect(tmrPoll, &QTimer::timeout, this, [this] { pollNewRecords(); });
@@ -422,55 +281,13 @@ void frmEventViewer::Form_Load()
 void frmEventViewer::setColumns()
 {
     const QString key = appState().interfaceKey();
-    const bool keyInformation =
-        interfaces::isFinanceSystem(key) || key == interfaces::produktguiden;
-    lstEvtViewer->setColumnCount(monitor::kEventColumnCount);
-    lstEvtViewer->setHeaderLabels(
-        {QStringLiteral("Id"), QStringLiteral("Object Name"), QStringLiteral("Date"),
-         QStringLiteral("Status"),
-         keyInformation ? QStringLiteral("Key Information") : QStringLiteral("Data"),
-         QStringLiteral("Error Type"), QStringLiteral("Error Code"),
-         QStringLiteral("Error Description")});
-    sizeColumns();
-}
-
-void frmEventViewer::sizeColumns()
-{
-    // w is a tenth of the list's width. No column is cut below a date and time in the Date, "In
-    // Process" in the Status, a long id in the Id, nor below its header while the list is wide
-    // enough for all headers: what they lack comes out of the others.
-    static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
-                                                                   1.5,  1.5,  2.0, 1.5};
-    const QFontMetrics headerFont(lstEvtViewer->header()->font());
-    const QFontMetrics cellFont(lstEvtViewer->font());
-    constexpr int kPadding = 12; // the cell's margins
-    std::array<int, monitor::kEventColumnCount> least{};
-    least[0] = lstEvtViewer->style()->pixelMetric(QStyle::PM_IndicatorWidth) +
-               cellFont.horizontalAdvance(QStringLiteral("000000")) + kPadding;
-    least[2] = cellFont.horizontalAdvance(
-                   monitor::generalDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)))) +
-               kPadding;
-    least[3] = cellFont.horizontalAdvance(QStringLiteral("In Process")) + kPadding;
-    std::array<int, monitor::kEventColumnCount> withHeaders = least;
-    for (int i = 0; i < monitor::kEventColumnCount; ++i)
-        withHeaders[i] = qMax(
-            least[i], headerFont.horizontalAdvance(lstEvtViewer->headerItem()->text(i)) + kPadding);
-
-    const int listWidth = lstEvtViewer->viewport()->width();
-    const bool headersFit = std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
-    const auto widths = shareOut(listWidth, kShares, headersFit ? withHeaders : least);
-    m_sizingColumns = true;
-    for (int i = 0; i < monitor::kEventColumnCount; ++i)
-        lstEvtViewer->setColumnWidth(i, widths[i]);
-    m_sizingColumns = false;
+    lstEvtViewer->setHeaders(interfaces::isFinanceSystem(key) || key == interfaces::produktguiden);
 }
 
 void frmEventViewer::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (settings().eventPollSeconds > 0) {
-        tmrPoll->start(settings().eventPollSeconds * 1000);
-    }
+    startPolling();
     if (m_shown)
         return;
     m_shown = true;
@@ -543,6 +360,13 @@ void frmEventViewer::loadEvents(const QString& order)
     }
     showPage([&rows] { return rows; });
     startCount();
+    startPolling();
+}
+
+void frmEventViewer::startPolling()
+{
+    if (isVisible() && settings().eventPollSeconds > 0 && !tmrPoll->isActive())
+        tmrPoll->start(settings().eventPollSeconds * 1000);
 }
 
 void frmEventViewer::startCount()
@@ -586,9 +410,13 @@ void frmEventViewer::pollNewRecords()
         if (arrived > 0)
             lblNewRecords->setText(QStringLiteral("%1 new records: press Refresh (F5)")
                                        .arg(QLocale().toString(arrived)));
-    } catch (const Failure&) {
-        // The next load shows what is wrong; a message every few seconds would not help.
+    } catch (const Failure& failure) {
+        // Told once, on the line the arrivals show on: the check stops until the next load
+        // instead of failing again every few seconds.
         tmrPoll->stop();
+        lblNewRecords->setText(
+            QStringLiteral("New records are no longer checked (%1). Refresh (F5) tries again.")
+                .arg(failure.description().simplified()));
     }
 }
 
@@ -601,22 +429,6 @@ void frmEventViewer::setPageButtonsEnabled(bool enabled)
 void frmEventViewer::fillEventPage()
 {
     showPage([this] { return rsEvents.goTo(iCurPage); });
-}
-
-void frmEventViewer::addRows(const monitor::EventResult::Rows& rows)
-{
-    // Sorting and repainting wait until the page is in.
-    lstEvtViewer->setUpdatesEnabled(false);
-    QList<QTreeWidgetItem*> items;
-    items.reserve(rows.size());
-    for (const QStringList& texts : rows) {
-        auto* item = new EventRowItem(texts);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
-        items << item;
-    }
-    lstEvtViewer->addTopLevelItems(items);
-    lstEvtViewer->setUpdatesEnabled(true);
 }
 
 void frmEventViewer::showPage(const std::function<monitor::EventResult::Rows()>& move)
@@ -635,9 +447,8 @@ void frmEventViewer::showPage(const std::function<monitor::EventResult::Rows()>&
             return;
         }
         setPageButtonsEnabled(true);
-        lstEvtViewer->clear();
         chkSelectAll->setChecked(false);
-        addRows(rows);
+        lstEvtViewer->setRows(rows);
         showPageStatus();
         applyLocalSort();
         // The records of the page went away since the result was opened.
@@ -707,22 +518,12 @@ void frmEventViewer::keyPressEvent(QKeyEvent* event)
 
 void frmEventViewer::chkSelectAll_Click()
 {
-    const int rows = lstEvtViewer->topLevelItemCount();
-    if (rows < 1)
-        return;
-    const Qt::CheckState state = chkSelectAll->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < rows; ++i)
-        lstEvtViewer->topLevelItem(i)->setCheckState(0, state);
+    lstEvtViewer->setAllChecked(chkSelectAll->isChecked());
 }
 
 QList<QTreeWidgetItem*> frmEventViewer::checkedRows() const
 {
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < lstEvtViewer->topLevelItemCount(); ++i)
-        if (QTreeWidgetItem* item = lstEvtViewer->topLevelItem(i);
-            item->checkState(0) == Qt::Checked)
-            rows << item;
-    return rows;
+    return lstEvtViewer->checkedRows();
 }
 
 void frmEventViewer::cmdDelete_Click()
@@ -805,36 +606,12 @@ void frmEventViewer::cmdSearch_Click()
 
 frmEventViewer::HitTest frmEventViewer::hitTestList(const QPoint& viewportPosition) const
 {
-    HitTest hit;
-    QTreeWidgetItem* item = lstEvtViewer->itemAt(viewportPosition);
-    const int column = lstEvtViewer->columnAt(viewportPosition.x());
-    if (!item || column < 0)
-        return hit;
-    hit.onItem = true;
-    hit.row = lstEvtViewer->indexOfTopLevelItem(item);
-    hit.subItem = column;
-    return hit;
-}
-
-bool frmEventViewer::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == lstEvtViewer && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copySelectedRows();
-        return true;
-    }
-    if (watched == lstEvtViewer->viewport() &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick))
-        mousePosition = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (watched == lstEvtViewer->viewport() && event->type() == QEvent::Resize &&
-        !m_columnsSizedByHand)
-        sizeColumns();
-    return QWidget::eventFilter(watched, event);
+    return lstEvtViewer->hitTest(viewportPosition);
 }
 
 void frmEventViewer::lstEvtViewer_DblClick()
 {
-    const HitTest hit = hitTestList(mousePosition);
+    const HitTest hit = hitTestList(lstEvtViewer->lastPressPosition());
     if (!hit.onItem)
         return;
     QTreeWidgetItem* selected = lstEvtViewer->currentItem();
@@ -872,27 +649,31 @@ void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
         copySelectedRows();
 }
 
+QString frmEventViewer::cellText(const QTreeWidgetItem& item, int column, int characters) const
+{
+    return lstEvtViewer->cellText(item, column, characters);
+}
+
+QString frmEventViewer::wholeCellText(const QTreeWidgetItem& item, int column,
+                                      int characters) const
+{
+    try {
+        const QString whole = rsEvents.wholeCell(item.text(0).trimmed(), column, characters);
+        // A record deleted meanwhile keeps the text the list read.
+        return whole.isNull() ? item.text(column) : whole;
+    } catch (const std::exception&) {
+        return item.text(column);
+    }
+}
+
 QString frmEventViewer::selectedRowsText() const
 {
-    QStringList lines;
-    for (int i = 0; i < lstEvtViewer->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* item = lstEvtViewer->topLevelItem(i);
-        if (!item->isSelected())
-            continue;
-        QStringList cells;
-        // A cell's tabs and line breaks would split it; it goes on one line, as the list shows it.
-        for (int column = 0; column < lstEvtViewer->columnCount(); ++column)
-            cells << item->text(column).simplified();
-        lines << cells.join(QLatin1Char('\t'));
-    }
-    return lines.isEmpty() ? QString() : lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    return lstEvtViewer->selectedRowsText();
 }
 
 void frmEventViewer::copySelectedRows() const
 {
-    const QString text = selectedRowsText();
-    if (!text.isEmpty())
-        QApplication::clipboard()->setText(text);
+    lstEvtViewer->copySelectedRows();
 }
 
 void frmEventViewer::cmdNotifyMail_Click()

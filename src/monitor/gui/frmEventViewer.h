@@ -5,6 +5,7 @@
 #include "monitor/EventConnection.h"
 #include "monitor/EventResult.h"
 #include "monitor/Statement.h"
+#include "monitor/gui/EventList.h"
 
 #include <QPoint>
 #include <QWidget>
@@ -15,8 +16,6 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace kestro::gui {
 
@@ -43,7 +42,6 @@ public:
     QString strConnString;
     int iCurPage = 1;
     int iPageCount = 0;
-    QPoint mousePosition; // where the mouse was last pressed over the list (viewport pixels)
 
     // Seams for the record details and the notification mail.
     QTreeWidget* eventList() const { return lstEvtViewer; }
@@ -52,11 +50,7 @@ public:
     QString selectedInterface() const { return strInterface; }
     // The record kind behind delete, sort and details of the current view.
     monitor::RecordKind recordKind() const { return monitor::actionKind(strInterface); }
-    struct HitTest {
-        bool onItem = false; // the point lies on a row
-        int row = -1;        // the row's position in the list
-        int subItem = -1;    // 0 = the Id column, 1..7 = the other columns
-    };
+    using HitTest = EventList::HitTest;
     // Which row and column lie at a point of the list's viewport.
     HitTest hitTestList(const QPoint& viewportPosition) const;
     // Run by a double click on the fifth (column 4) or eighth (column 7) cell of a row whose cell
@@ -69,6 +63,12 @@ public:
     std::function<void(const QString& id, int column)> viewRecordHere;
     // Run by the "Export..." button; nothing is done while unset.
     std::function<void()> exportEvents;
+    // The list holds the beginning of a long text (see monitor::kListCharacters): a row answers
+    // its cell's whole text for this role, read when asked for.
+    static constexpr int kWholeTextRole = EventList::kWholeTextRole;
+    // A cell's text, whole or up to that many characters (0: no limit), read from the record
+    // when the list holds only its beginning; what the list holds when the record cannot be read.
+    QString cellText(const QTreeWidgetItem& item, int column, int characters = 0) const;
     // The selected rows as tab-separated text, one line each, top to bottom (what Ctrl+C copies).
     QString selectedRowsText() const;
     void copySelectedRows() const;
@@ -115,19 +115,20 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
     void setColumns();
-    void sizeColumns();
     void setPageButtonsEnabled(bool enabled);
     void closeDatabase();
     void applyLocalSort();
     // Shows the page a move of the result arrives at.
     void showPage(const std::function<monitor::EventResult::Rows()>& move);
-    void addRows(const monitor::EventResult::Rows& rows);
+    // The list's source of whole cell texts: the record, read on the viewer's connection.
+    QString wholeCellText(const QTreeWidgetItem& item, int column, int characters) const;
     void startCount();
+    // The new-records check runs while the window is shown, from a load that succeeded.
+    void startPolling();
     void showPageStatus();
 
     QLabel* lblHeader = nullptr;
@@ -136,7 +137,7 @@ private:
     QLabel* lblNewRecords = nullptr;
     QTimer* tmrPoll = nullptr;
     QComboBox* cmbInterfaces = nullptr;
-    QTreeWidget* lstEvtViewer = nullptr;
+    EventList* lstEvtViewer = nullptr;
     QPushButton* cmdFirst = nullptr;
     QPushButton* cmdPrev = nullptr;
     QPushButton* cmdNext = nullptr;
@@ -157,8 +158,6 @@ private:
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
     bool m_shown = false;
-    bool m_sizingColumns = false;
-    bool m_columnsSizedByHand = false;
 };
 
 } // namespace kestro::gui
