@@ -7,6 +7,8 @@
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 
+#include <QXmlStreamReader>
+
 namespace kestro::broker {
 
 namespace {
@@ -193,11 +195,18 @@ BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
             answer.outcome = BrokerFileOutcome::Failed;
             return answer;
         }
-        if (write)
-            connection.runStatement(kind == BrokerFileKind::Parameters
-                                        ? financeParametersReload
-                                        : configReloadStatement(key));
         answer.outcome = BrokerFileOutcome::Done;
+        if (write) {
+            // The file is stored from here on: a failing reload does not undo that.
+            try {
+                connection.runStatement(kind == BrokerFileKind::Parameters
+                                            ? financeParametersReload
+                                            : configReloadStatement(key));
+            } catch (const Failure& failure) {
+                answer.outcome = BrokerFileOutcome::ReloadFailed;
+                answer.reloadFailure = failureMessage(failure);
+            }
+        }
     } catch (const Failure& failure) {
         // What was answered before the failure is handed back; only a clean run counts as done.
         answer.outcome = BrokerFileOutcome::Failed;
@@ -209,9 +218,38 @@ BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
     return answer;
 }
 
+QString documentLimitProblem(const QString& text, const QString& what)
+{
+    if (text.size() > maxDocumentChars)
+        return QStringLiteral("%1 has %2 characters, more than the %3 (4 MiB) this console reads; "
+                              "it was not opened.")
+            .arg(what)
+            .arg(text.size())
+            .arg(maxDocumentChars);
+    QXmlStreamReader reader(text);
+    reader.setNamespaceProcessing(false);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > maxDocumentDepth)
+            return QStringLiteral("%1 is nested deeper than %2 levels, the most this console "
+                                  "reads; it was not opened.")
+                .arg(what)
+                .arg(maxDocumentDepth);
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    return {};
+}
+
 std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QString& what,
                                                 QString* failureMessage)
 {
+    if (const QString problem = documentLimitProblem(text, what); !problem.isEmpty()) {
+        if (failureMessage)
+            *failureMessage = problem;
+        return std::nullopt;
+    }
     QDomDocument document;
     QString error;
     int line = 0;
@@ -235,9 +273,15 @@ QString eventDbConnectionString()
         const BrokerFileInterface files(key);
         const BrokerFileAnswer answer =
             accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
-        // A broker that fails or a cancelled logon ends the search: it has been told.
-        if (answer.text.isEmpty())
+        // A broker that fails or a cancelled logon ends the search: it has been told. An empty
+        // file names no database.
+        if (!answer.succeeded())
             return {};
+        if (answer.text.isEmpty()) {
+            if (searching)
+                continue;
+            return {};
+        }
         QString message;
         const std::optional<QDomDocument> document = parseBrokerDocument(
             answer.text, QStringLiteral("The broker configuration file"), &message);

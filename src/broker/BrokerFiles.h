@@ -32,24 +32,34 @@ bool hasOwnBrokerFiles(const QString& interfaceKey);
 QString noOwnBrokerFilesMessage(const QString& interfaceName);
 
 enum class BrokerFileOutcome {
-    Done,    // the statements ran; text holds the answer
-    NotSent, // nothing was sent: the connection parameters window was cancelled, or the
-             // interface has no files of its own (already told)
-    Failed,  // the broker failed; the operator has been told
+    Done,         // the statements ran; text holds the answer (a read's text may be empty)
+    ReloadFailed, // a write: the broker stored the file but could not reload it (reloadFailure
+                  // says why; not told yet)
+    NotSent,      // nothing was sent: the connection parameters window was cancelled, or the
+                  // interface has no files of its own (already told)
+    Failed,       // the broker failed or refused the write, which stored nothing (already told)
 };
 
 struct BrokerFileAnswer {
     QString text;
     BrokerFileOutcome outcome = BrokerFileOutcome::NotSent;
+    QString reloadFailure;
     bool succeeded() const { return outcome == BrokerFileOutcome::Done; }
+    // The write reached the file, whether or not the reload after it worked.
+    bool stored() const
+    {
+        return outcome == BrokerFileOutcome::Done || outcome == BrokerFileOutcome::ReloadFailed;
+    }
 };
 
 // Reads or writes (the document given) the parameter or configuration file of the
 // logged-in interface, and after a write asks the broker to reload it. A refused logon is told and
-// the connection parameters window opened; any other broker failure is shown by its description.
-// For a read, text is the file's text; for a write, the write script's answer. A write answered
-// otherwise than "1" for which the broker holds failure texts did not store the file: it is told
-// by those texts, nothing is reloaded, and the outcome is Failed.
+// the connection parameters window opened; any other broker failure is shown by its description,
+// once: the caller tells nothing more for NotSent and Failed. For a read, text is the file's text;
+// for a write, the write script's answer. A write answered otherwise than "1" for which the broker
+// holds failure texts did not store the file: it is told by those texts, nothing is reloaded, and
+// the outcome is Failed. A reload that fails after a stored write is not told here: the outcome
+// ReloadFailed carries its description for the caller's one message.
 BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
                                   const QString& document = QString());
 
@@ -69,9 +79,20 @@ private:
     bool m_hadPrevious;
 };
 
-// Parses a document read from the broker. A text that is not well-formed XML gives nullopt and,
-// in failureMessage, a report naming what was read ("The broker configuration file"), the
-// parser's complaint and where it stands.
+// The most a broker document may hold to be read. Deeper documents cannot be written back safely
+// (the DOM serialiser recurses once per level); larger ones would make the read, the Save
+// preview and the request to the broker take seconds. Real configuration and parameter files
+// are a few levels deep and well under 100 KB.
+inline constexpr int maxDocumentDepth = 256;
+inline constexpr qsizetype maxDocumentChars = 4 * 1024 * 1024;
+
+// Why the text is not read as a document ("The broker configuration file ..."): larger or deeper
+// than the limits; empty within them. Scans without building a tree, in time linear in the text.
+QString documentLimitProblem(const QString& text, const QString& what);
+
+// Parses a document read from the broker. A text beyond the limits above, or not well-formed XML,
+// gives nullopt and, in failureMessage, a report naming what was read ("The broker configuration
+// file") and the limit, or the parser's complaint and where it stands.
 std::optional<QDomDocument> parseBrokerDocument(const QString& text, const QString& what,
                                                 QString* failureMessage);
 

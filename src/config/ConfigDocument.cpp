@@ -34,6 +34,11 @@ public:
                                 .arg(tag, text);
             return;
         }
+        // A box shows its element's text, trimmed or not: the same value is no change, and the
+        // element keeps its text as the broker had it.
+        const QString now = element.text();
+        if (text == now || text == now.trimmed())
+            return;
         m_writes.append({element, text});
     }
     // The value goes into the first element of that tag within the scope.
@@ -44,10 +49,11 @@ public:
         add(firstElement(scope, name), name, text);
     }
     const QString& problem() const { return m_problem; }
-    void apply()
+    bool isEmpty() const { return m_writes.isEmpty(); }
+    void apply(EditedDocument& document)
     {
-        for (auto& [element, text] : m_writes)
-            setElementText(element, text);
+        for (const auto& [element, text] : std::as_const(m_writes))
+            document.setText(element, text);
     }
 
 private:
@@ -55,25 +61,28 @@ private:
     QString m_problem;
 };
 
-// Takes the node out of its parent, lets fill collect the writes against the document without
-// it, and on success appends it at the end of the parent; on a problem the document is restored.
-template <typename Fill> EditResult moveToEndAndWrite(QDomElement node, Fill fill)
+// Lets fill collect the writes against the document without the node (so that a value meant
+// outside it is not found inside), then puts the node back. When something changes, the values
+// are written and the node moves to the end of its parent; otherwise the document stays as read.
+template <typename Fill>
+EditResult moveToEndAndWrite(EditedDocument& document, QDomElement node, Fill fill)
 {
     QDomNode parent = node.parentNode();
     const QDomNode next = node.nextSibling();
     parent.removeChild(node);
     Writes writes;
     fill(writes);
-    if (!writes.problem().isEmpty()) {
-        if (next.isNull())
-            parent.appendChild(node);
-        else
-            parent.insertBefore(node, next);
-        return {false, writes.problem()};
-    }
-    writes.apply();
-    parent.appendChild(node);
-    return {true, {}};
+    if (next.isNull())
+        parent.appendChild(node);
+    else
+        parent.insertBefore(node, next);
+    if (!writes.problem().isEmpty())
+        return {true, false, writes.problem()};
+    if (writes.isEmpty())
+        return {true, false, {}};
+    writes.apply(document);
+    document.moveToEnd(node);
+    return {true, true, {}};
 }
 } // namespace
 
@@ -150,12 +159,13 @@ QDomElement findObject(const QDomDocument& document, const QString& objectName,
     return {};
 }
 
-EditResult saveSection(QDomDocument& document, const QString& key, const SectionValues& values)
+EditResult saveSection(EditedDocument& edited, const QString& key, const SectionValues& values)
 {
+    const QDomDocument& document = edited.dom();
     QDomElement section = findInterfaceSection(document, key);
     if (section.isNull())
         return {};
-    return moveToEndAndWrite(section, [&](Writes& writes) {
+    return moveToEndAndWrite(edited, section, [&](Writes& writes) {
         writes.addFirst(document, "DSN", values.dsn);
         writes.addFirst(section, "BusComponentName", values.busComponentName);
         writes.addFirst(section, "Email", values.email);
@@ -164,12 +174,12 @@ EditResult saveSection(QDomDocument& document, const QString& key, const Section
     });
 }
 
-EditResult saveEdiSection(QDomDocument& document, const QString& key, const EdiValues& values)
+EditResult saveEdiSection(EditedDocument& edited, const QString& key, const EdiValues& values)
 {
-    QDomElement section = findInterfaceSection(document, key);
+    QDomElement section = findInterfaceSection(edited.dom(), key);
     if (section.isNull())
         return {};
-    return moveToEndAndWrite(section, [&](Writes& writes) {
+    return moveToEndAndWrite(edited, section, [&](Writes& writes) {
         writes.addFirst(section, "AsciiFilePath", values.asciiFilePath);
         writes.addFirst(section, "BackupFilePath", values.backupFilePath);
         writes.addFirst(section, "BusComponentName", values.busComponentName);
@@ -180,13 +190,14 @@ EditResult saveEdiSection(QDomDocument& document, const QString& key, const EdiV
     });
 }
 
-EditResult saveObject(QDomDocument& document, const QString& objectName, const QString& methodName,
+EditResult saveObject(EditedDocument& edited, const QString& objectName, const QString& methodName,
                       bool produktGuiden, const SectionValues& values)
 {
+    const QDomDocument& document = edited.dom();
     QDomElement object = findObject(document, objectName, methodName);
     if (object.isNull())
         return {};
-    return moveToEndAndWrite(object, [&](Writes& writes) {
+    return moveToEndAndWrite(edited, object, [&](Writes& writes) {
         writes.addFirst(document, produktGuiden ? "DSNPG" : "DSN", values.dsn);
         writes.addFirst(object, "BusComponentName", values.busComponentName);
         writes.addFirst(object, "Email", values.email);

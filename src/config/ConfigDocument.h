@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/EditedDocument.h"
+
 #include <QDomDocument>
 #include <QDomElement>
 #include <QString>
@@ -27,9 +29,11 @@ QStringList methodsOfObject(const QDomDocument& document, const QString& objectN
 QDomElement findObject(const QDomDocument& document, const QString& objectName,
                        const QString& methodName);
 
-// What a save did: changed the document, found nothing to change, or refused because a value
-// has nowhere to go (problem tells the operator; the document is left as it was).
+// What a save did: found its section or object or not; changed the document, or found every
+// value as it was read (nothing changes, nothing moves), or refused because a value has nowhere
+// to go (problem tells the operator; the document is left as it was).
 struct EditResult {
+    bool found = false;
     bool changed = false;
     QString problem;
 };
@@ -53,13 +57,14 @@ struct EdiValues {
 };
 
 // Section editing of the finance interfaces: the section moves to the end of its parent; the
-// connection string goes into the first "DSN" outside it.
-EditResult saveSection(QDomDocument& document, const QString& key, const SectionValues& values);
+// connection string goes into the first "DSN" outside it. Only values that differ from the
+// element's text (as read or trimmed) are written, and the move happens only with a write.
+EditResult saveSection(EditedDocument& document, const QString& key, const SectionValues& values);
 // The EDI section, moved to the end of its parent in the same way.
-EditResult saveEdiSection(QDomDocument& document, const QString& key, const EdiValues& values);
+EditResult saveEdiSection(EditedDocument& document, const QString& key, const EdiValues& values);
 // Object editing: the object moves to the end of its parent; "DSNPG" (ProduktGuiden) or "DSN" and
 // "ErrorFile" are the first ones of the document outside it.
-EditResult saveObject(QDomDocument& document, const QString& objectName, const QString& methodName,
+EditResult saveObject(EditedDocument& document, const QString& objectName, const QString& methodName,
                       bool produktGuiden, const SectionValues& values);
 
 } // namespace kestro::config

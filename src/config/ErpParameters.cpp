@@ -21,15 +21,16 @@ QList<ErpRow> parameterRows(const QDomElement& section)
     return rows;
 }
 
-int writeParameterRows(QDomElement section, const QList<ErpRow>& rows)
+int writeParameterRows(EditedDocument& document, const QDomElement& section,
+                       const QList<ErpRow>& rows)
 {
     int written = 0;
     qsizetype i = 0;
     for (QDomElement child = section.firstChildElement(); !child.isNull() && i < rows.size();
          child = child.nextSiblingElement(), ++i) {
-        if (localName(child) != rows[i].name)
+        if (localName(child) != rows[i].name || child.text() == rows[i].value)
             continue;
-        setElementText(child, rows[i].value);
+        document.setText(child, rows[i].value);
         ++written;
     }
     return written;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/EditedDocument.h"
+
 #include <QDomElement>
 #include <QList>
 #include <QString>
@@ -22,9 +24,11 @@ QString localName(const QDomNode& node);
 QList<ErpRow> parameterRows(const QDomElement& section);
 
 // Writes the rows back by position: child i takes row i's value when its local name still equals
-// row i's name exactly; children whose names no longer line up, and children past the last row,
-// keep their text. Answers how many children were written.
-int writeParameterRows(QDomElement section, const QList<ErpRow>& rows);
+// row i's name exactly and its text differs; children whose names no longer line up, children
+// past the last row and children already holding their row's value keep their text as read.
+// Answers how many children were written.
+int writeParameterRows(EditedDocument& document, const QDomElement& section,
+                       const QList<ErpRow>& rows);
 
 // The rows (by their names, as built) that the section's children no longer line up with, one
 // line each ("row 4: TransactionType, now Region"; "row 8: BatchUser, now missing"; "row 9:

@@ -227,20 +227,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("failingStatement");
         QTest::addColumn<bool>("write");
-        QTest::addColumn<bool>("documentStored");
-        QTest::newRow("read") << R"(\CRVWMS\GlobalScripts\readConfigFile.run())" << false << false;
-        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true
-                               << false;
-        // The file was written but the broker did not take it up: not a finished save either.
-        QTest::newRow("reload after the write")
-            << R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())" << true
-            << true;
+        QTest::newRow("read") << R"(\CRVWMS\GlobalScripts\readConfigFile.run())" << false;
+        QTest::newRow("write") << "\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"" << true;
     }
     void scriptErrorIsToldByItsDescription()
     {
         QFETCH(QString, failingStatement);
         QFETCH(bool, write);
-        QFETCH(bool, documentStored);
         const QString before =
             test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml"));
         QVERIFY(test::markScriptError(*m_broker, failingStatement,
@@ -249,10 +242,28 @@ private Q_SLOTS:
         const BrokerFileAnswer answer = accessBrokerFile(
             BrokerFileKind::Configuration, accessOf(write), write ? document : QString());
         QCOMPARE(answer.outcome, BrokerFileOutcome::Failed);
+        QVERIFY(!answer.stored());
         QCOMPARE(prompts.texts(), QStringList{QStringLiteral("The disk D: is full")});
         QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
-        QCOMPARE(test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml")),
-                 documentStored ? storedText : before);
+        QCOMPARE(test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml")), before);
+    }
+
+    // The file was stored, only the reload after it failed: that is its own outcome, carrying
+    // the reason, and nothing is told here (the caller tells it once, as a save).
+    void reloadFailureAfterAStoredWrite()
+    {
+        QVERIFY(test::markScriptError(
+            *m_broker,
+            QStringLiteral(R"(\CRVWMS\GlobalObjects\ConfigurationParameters\getConfigParameters.run())"),
+            QStringLiteral("The disk D: is full")));
+        test::ScriptedPrompter prompts;
+        const BrokerFileAnswer answer =
+            accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Write, document);
+        QCOMPARE(answer.outcome, BrokerFileOutcome::ReloadFailed);
+        QVERIFY(answer.stored());
+        QCOMPARE(answer.reloadFailure, QStringLiteral("The disk D: is full"));
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(test::storedDocument(*m_broker, QStringLiteral("fidaware-config.xml")), storedText);
     }
 
     // A write script that reports its failure answers "0" and leaves failure texts: the write is

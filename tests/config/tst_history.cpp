@@ -239,7 +239,7 @@ private Q_SLOTS:
                                               "<Currency>EUR</Currency>")),
                  qPrintable(shown));
         QCOMPARE(prompts.messages.size(), 3);
-        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
         QCOMPARE(prompts.messages[2].text, QStringLiteral("The version was restored."));
         const QStringList sent = fixture.broker->statements();
         const qsizetype lastWrite = sent.lastIndexOf(

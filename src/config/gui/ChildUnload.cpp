@@ -10,8 +10,9 @@ void unloadChild(QWidget* window)
 {
     if (!window || closeHostingFrame(window))
         return;
-    window->close();
-    window->deleteLater();
+    // A window may refuse to close (unsaved edits the operator keeps): it stays.
+    if (window->close())
+        window->deleteLater();
 }
 
 } // namespace kestro::gui

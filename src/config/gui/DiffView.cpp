@@ -74,6 +74,15 @@ void DiffView::setTexts(const QString& oldText, const QString& newText, const QS
     m_new = newText;
     m_oldName = oldName;
     m_newName = newName;
+    m_note.clear();
+    render();
+}
+
+void DiffView::showNote(const QString& note)
+{
+    m_old.clear();
+    m_new.clear();
+    m_note = note;
     render();
 }
 
@@ -87,6 +96,11 @@ bool DiffView::isUnified() const
     return cmbDiffLayout->currentIndex() == 1;
 }
 
+QString DiffView::summary() const
+{
+    return lblSummary->text();
+}
+
 QString DiffView::shownText() const
 {
     return txtDiff->toPlainText();
@@ -94,16 +108,27 @@ QString DiffView::shownText() const
 
 void DiffView::render()
 {
+    if (!m_note.isEmpty()) {
+        m_changed = 0;
+        lblSummary->setText(m_note);
+        txtDiff->clear();
+        return;
+    }
     const QList<config::DiffLine> lines = config::diffLines(m_old, m_new);
     m_changed = 0;
     for (const config::DiffLine& line : lines)
         if (line.change != config::LineChange::Same)
             ++m_changed;
-    lblSummary->setText(m_changed == 0 ? QStringLiteral("No differences.")
-                                       : QStringLiteral("%1 lines differ: %2 on the left, %3 on "
-                                                        "the right.")
-                                             .arg(m_changed)
-                                             .arg(m_oldName, m_newName));
+    const QString count = m_changed == 1 ? QStringLiteral("1 line differs")
+                                         : QStringLiteral("%1 lines differ").arg(m_changed);
+    if (m_changed == 0)
+        lblSummary->setText(QStringLiteral("No differences."));
+    else if (isUnified())
+        lblSummary->setText(QStringLiteral("%1: lines marked - are in %2, lines marked + in %3.")
+                                .arg(count, m_oldName, m_newName));
+    else
+        lblSummary->setText(
+            QStringLiteral("%1: %2 on the left, %3 on the right.").arg(count, m_oldName, m_newName));
     QString html = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\" width=\"100%\">");
     if (isUnified()) {
         const QString unified = config::unifiedDiff(m_old, m_new, m_oldName, m_newName);

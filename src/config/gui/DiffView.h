@@ -18,10 +18,13 @@ public:
     // oldName, newName: what the two sides are ("Broker's current text", "After saving").
     void setTexts(const QString& oldText, const QString& newText, const QString& oldName,
                   const QString& newName);
+    // Shows a sentence instead of differences (nothing to compare, or why not).
+    void showNote(const QString& note);
     void setUnified(bool unified);
     bool isUnified() const;
     // What is shown, as plain text (for tests and copying).
     QString shownText() const;
+    QString summary() const;
     // How many lines differ (removed plus added).
     int changedLines() const { return m_changed; }
 
@@ -33,6 +36,7 @@ private:
     QString m_oldName;
     QString m_newName;
     int m_changed = 0;
+    QString m_note;
     QComboBox* cmbDiffLayout;
     QLabel* lblSummary;
     QTextBrowser* txtDiff;

@@ -1,6 +1,7 @@
 #include "config/gui/SavePreview.h"
 
 #include "config/gui/DiffView.h"
+#include "config/EditedDocument.h"
 #include "config/history/BrokerFileHistory.h"
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
@@ -25,8 +26,8 @@ SavePreview::SavePreview(broker::BrokerFileKind kind, const QString& current, co
             .arg(config::fileKindInText(kind)));
     question->setWordWrap(true);
     m_diff = new DiffView(this);
-    m_diff->setTexts(current, next, QStringLiteral("Broker's current text"),
-                     QStringLiteral("After saving"));
+    m_diff->setTexts(current, next, QStringLiteral("the broker's current text"),
+                     QStringLiteral("the text after saving"));
     cmdSave = controls::button(this, "cmdConfirmSave", QStringLiteral("&Save"));
     cmdCancel = controls::button(this, "cmdCancelSave", QStringLiteral("Cancel"));
     cmdCancel->setDefault(true);
@@ -45,14 +46,36 @@ SavePreview::SavePreview(broker::BrokerFileKind kind, const QString& current, co
 
 bool confirmSave(broker::BrokerFileKind kind, const QString& current, const QString& next)
 {
-    const QString before = config::comparableText(current);
-    const QString after = config::comparableText(next);
-    if (before == after) {
+    // The broker's text exactly as it holds it, against exactly what it will hold after the
+    // write (the write's escaping drops CR LF pairs and tabs).
+    const QString after = config::storedForm(next);
+    if (current == after) {
         showMessage(nothingChangedMessage);
         return false;
     }
-    SavePreview preview(kind, before, after, mainWindow());
+    SavePreview preview(kind, current, after, mainWindow());
     return showModal(preview) == QDialog::Accepted;
+}
+
+bool tellWrite(broker::BrokerFileKind kind, const config::WriteResult& result,
+               const QString& savedMessage)
+{
+    switch (result.outcome) {
+    case config::WriteOutcome::Written: showMessage(savedMessage); return true;
+    case config::WriteOutcome::ReloadFailed:
+        showMessage(config::savedButNotReloadedMessage(kind, result.reloadFailure));
+        return true;
+    case config::WriteOutcome::NotWritten: break;
+    }
+    return false;
+}
+
+bool confirmDiscardEdits()
+{
+    return showMessage(QStringLiteral("Your changes have not been saved. Close the window and "
+                                      "discard them?"),
+                       QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo,
+                       MessageIcon::Question) == MessageAnswer::Yes;
 }
 
 } // namespace kestro::gui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/BrokerFiles.h"
+#include "config/history/BrokerFileHistory.h"
 
 #include <QDialog>
 
@@ -26,9 +27,18 @@ private:
     QPushButton* cmdCancel;
 };
 
-// Shows the preview modally; true when the operator chose to save. When the two texts do not
-// differ (in the layout the editors write), tells "nothing changed" and answers false.
+// Shows the preview modally; true when the operator chose to save. current is the broker's text
+// as read, next the text to be sent; the preview compares current with what the broker will
+// store for next. When the two are the same, tells "nothing changed" and answers false.
 bool confirmSave(broker::BrokerFileKind kind, const QString& current, const QString& next);
+
+// Tells how a write ended, once: savedMessage, or that the file was saved but not reloaded, or
+// nothing for a refused write (told already). True when the broker stored the file.
+bool tellWrite(broker::BrokerFileKind kind, const config::WriteResult& result,
+               const QString& savedMessage);
+
+// The question before unsaved edits are dropped (No is the default); true to drop them.
+bool confirmDiscardEdits();
 
 inline const QString nothingChangedMessage =
     QStringLiteral("Nothing has changed; nothing was saved.");

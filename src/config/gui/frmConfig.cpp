@@ -3,7 +3,7 @@
 #include "broker/BrokerFiles.h"
 #include "broker/CoveredInterfaces.h"
 #include "config/ConfigDocument.h"
-#include "config/DocumentText.h"
+#include "config/EditedDocument.h"
 #include "config/gui/ChildUnload.h"
 #include "config/gui/EditorControls.h"
 #include "config/gui/SavePreview.h"
@@ -19,12 +19,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kestro::gui {
 
@@ -68,9 +70,10 @@ void addRow(QGridLayout* grid, int row, const char* labelName, const QString& te
 // Shows a value from the document from its beginning.
 void fill(QLineEdit* box, const QString& text)
 {
-    box->setText(text);
-    box->setCursorPosition(0);
+    showValue(box, text);
 }
+
+const QString configurationFile = QStringLiteral("The broker configuration file");
 
 // Adds an entry without selecting anything: the selection stays as it was.
 void addEntry(QComboBox* combo, const QString& text)
@@ -125,7 +128,47 @@ QPointer<frmConfig> frmConfig::load()
     if (!showChild(window))
         window->show();
     window->Form_Load();
+    if (window)
+        window->focusFirstField();
     return window;
+}
+
+void frmConfig::focusFirstField()
+{
+    if (cmbCoveredInterface->isVisibleTo(this))
+        cmbCoveredInterface->setFocus();
+    else if (frameEDI->isVisibleTo(this))
+        txtEdiFileName->setFocus();
+    else
+        cmbObjectName->setFocus();
+}
+
+QList<QLineEdit*> frmConfig::valueBoxes() const
+{
+    return {txtComponent,     txtDSN,          txtEmail,       txtErrFile,
+            txtTimeOut,       txtEdiFileName,  txtEdiSeperator, txtEdiBackupFile,
+            txtEdiLogFile,    txtEdiAsciiPath, txtEdiEmail,    txtEdiBusComp};
+}
+
+void frmConfig::clearBoxes()
+{
+    for (QLineEdit* box : valueBoxes())
+        fill(box, QString());
+}
+
+bool frmConfig::hasUnsavedEdits() const
+{
+    const QList<QLineEdit*> boxes = valueBoxes();
+    return std::any_of(boxes.begin(), boxes.end(), [](const QLineEdit* box) { return isEdited(box); });
+}
+
+void frmConfig::closeEvent(QCloseEvent* event)
+{
+    if (hasUnsavedEdits() && !confirmDiscardEdits()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frmConfig::buildControls()
@@ -261,6 +304,7 @@ void frmConfig::Form_Load()
     guarded([this] {
         cmbObjectName->clear();
         cmbMethodName->clear();
+        clearBoxes();
         blnFinance = false;
         frameEDI->hide();
         Frame1->show();
@@ -289,35 +333,35 @@ bool frmConfig::reloadConfiguration()
 {
     const broker::BrokerFileAnswer answer =
         broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
-    if (answer.text.isEmpty())
+    // A failed read was told; an empty file fills nothing.
+    if (!answer.succeeded() || answer.text.isEmpty())
         return false;
     QString failure;
-    std::optional<QDomDocument> document = broker::parseBrokerDocument(
-        answer.text, QStringLiteral("The broker configuration file"), &failure);
-    if (!document) {
+    xmlConfig = config::EditedDocument::read(answer.text, configurationFile, &failure);
+    if (!xmlConfig)
         showMessage(failure);
-        document = QDomDocument();
-    }
-    xmlConfig = std::move(document);
-    return true;
+    return xmlConfig.has_value();
+}
+
+const QDomDocument* frmConfig::document() const
+{
+    return xmlConfig ? &xmlConfig->dom() : nullptr;
 }
 
 void frmConfig::listObjects()
 {
     if (!xmlConfig)
         return;
-    for (const QString& name : config::distinctObjectNames(*xmlConfig))
+    for (const QString& name : config::distinctObjectNames(xmlConfig->dom()))
         addEntry(cmbObjectName, name);
 }
 
 void frmConfig::getObjects()
 {
     guarded([this] {
-        if (!reloadConfiguration())
+        if (!reloadConfiguration() || strLInterface.isEmpty())
             return;
-        if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
-            return;
-        const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
+        const QDomElement section = config::findInterfaceSection(xmlConfig->dom(), strLInterface);
         if (!section.isNull())
             showSection(section);
         cmdSave->setEnabled(false);
@@ -330,7 +374,7 @@ void frmConfig::showSection(const QDomElement& section)
     fill(txtEmail, firstText(section, QStringLiteral("Email")).trimmed());
     fill(txtErrFile, firstText(section, QStringLiteral("ErrorFile")).trimmed());
     fill(txtTimeOut, firstText(section, QStringLiteral("TimeOut")).trimmed());
-    fill(txtDSN, firstText(*xmlConfig, QStringLiteral("DSN")));
+    fill(txtDSN, firstText(xmlConfig->dom(), QStringLiteral("DSN")));
 
     cmbObjectName->clear();
     const QDomNodeList objects = section.elementsByTagName(QStringLiteral("Object"));
@@ -352,11 +396,8 @@ void frmConfig::cmbObjectName_Click()
     const broker::BrokerFileInterface files(editedInterface());
     guarded([this] {
         cmbMethodName->clear();
-        txtComponent->clear();
-        txtDSN->clear();
-        txtEmail->clear();
-        txtErrFile->clear();
-        txtTimeOut->clear();
+        for (QLineEdit* box : {txtComponent, txtDSN, txtEmail, txtErrFile, txtTimeOut})
+            fill(box, QString());
         loadMethods();
         if (cmbMethodName->count() > 0)
             cmbMethodName->setCurrentIndex(0);
@@ -365,11 +406,10 @@ void frmConfig::cmbObjectName_Click()
 
 void frmConfig::loadMethods()
 {
-    if (!reloadConfiguration())
+    if (!reloadConfiguration() || appState().interfaceName.isEmpty())
         return;
-    if (appState().interfaceName.isEmpty() || config::isEmptyDocument(*xmlConfig))
-        return;
-    for (const QString& method : config::methodsOfObject(*xmlConfig, cmbObjectName->currentText()))
+    for (const QString& method :
+         config::methodsOfObject(xmlConfig->dom(), cmbObjectName->currentText()))
         addEntry(cmbMethodName, method);
 }
 
@@ -382,30 +422,37 @@ void frmConfig::cmbMethodName_Click()
 
 void frmConfig::showObjectMethod()
 {
-    if (appState().interfaceName.isEmpty() || !xmlConfig || config::isEmptyDocument(*xmlConfig))
+    if (appState().interfaceName.isEmpty() || !xmlConfig)
         return;
+    const QDomDocument& document = xmlConfig->dom();
     const QDomElement object =
-        config::findObject(*xmlConfig, cmbObjectName->currentText(), cmbMethodName->currentText());
+        config::findObject(document, cmbObjectName->currentText(), cmbMethodName->currentText());
     if (object.isNull())
         return;
     fill(txtComponent, firstText(object, QStringLiteral("BusComponentName")).trimmed());
     fill(txtEmail, firstText(object, QStringLiteral("Email")).trimmed());
     fill(txtTimeOut, firstText(object, QStringLiteral("TimeOut")).trimmed());
-    fill(txtDSN, firstText(*xmlConfig,
+    fill(txtDSN, firstText(document,
                            isProduktGuiden() ? QStringLiteral("DSNPG") : QStringLiteral("DSN")));
-    fill(txtErrFile, firstText(*xmlConfig, QStringLiteral("ErrorFile")).trimmed());
+    fill(txtErrFile, firstText(document, QStringLiteral("ErrorFile")).trimmed());
 }
 
 void frmConfig::showEdiSection()
 {
     guarded([this] {
-        if (!reloadConfiguration())
+        if (!reloadConfiguration() || strLInterface.isEmpty())
             return;
-        if (config::isEmptyDocument(*xmlConfig) || strLInterface.isEmpty())
-            return;
-        const QDomElement section = config::findInterfaceSection(*xmlConfig, strLInterface);
-        if (section.isNull())
-            return;
+        if (fillEdiSection())
+            cmdSave->setEnabled(false);
+    });
+}
+
+bool frmConfig::fillEdiSection()
+{
+    const QDomElement section = config::findInterfaceSection(xmlConfig->dom(), strLInterface);
+    if (section.isNull())
+        return false;
+    {
         fill(txtEdiAsciiPath, firstText(section, QStringLiteral("AsciiFilePath")));
         fill(txtEdiBackupFile, firstText(section, QStringLiteral("BackupFilePath")));
         fill(txtEdiBusComp, firstText(section, QStringLiteral("BusComponentName")));
@@ -413,16 +460,25 @@ void frmConfig::showEdiSection()
         fill(txtEdiFileName, firstText(section, QStringLiteral("FileName")));
         fill(txtEdiLogFile, firstText(section, QStringLiteral("LogFile")));
         fill(txtEdiSeperator, firstText(section, QStringLiteral("Seperator")));
-        cmdSave->setEnabled(false);
-    });
+    }
+    return true;
 }
 
 void frmConfig::cmdSave_Click()
 {
     const broker::BrokerFileInterface files(editedInterface());
     guarded([this] {
-        if (!xmlConfig || config::isEmptyDocument(*xmlConfig)) {
+        if (!xmlConfig) {
             showMessage(nothingReadMessage);
+            return;
+        }
+        // The edits go to a fresh reading of the text the window shows: a cancelled or refused
+        // save leaves the window's document as it was read.
+        QString failure;
+        std::optional<config::EditedDocument> edited =
+            config::EditedDocument::read(xmlConfig->sourceText(), configurationFile, &failure);
+        if (!edited) {
+            showMessage(failure);
             return;
         }
         config::EditResult result;
@@ -431,13 +487,13 @@ void frmConfig::cmdSave_Click()
                 showMessage(notFoundMessage);
                 return;
             }
-            result = config::saveSection(*xmlConfig, strLInterface,
+            result = config::saveSection(*edited, strLInterface,
                                          {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
                                           txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
                                           txtTimeOut->text().trimmed()});
         } else if (strLInterface.toLower() == interfaces::ediman) {
             result = config::saveEdiSection(
-                *xmlConfig, strLInterface,
+                *edited, strLInterface,
                 {txtEdiAsciiPath->text().trimmed(), txtEdiBackupFile->text().trimmed(),
                  txtEdiBusComp->text().trimmed(), txtEdiEmail->text().trimmed(),
                  txtEdiFileName->text().trimmed(), txtEdiLogFile->text().trimmed(),
@@ -449,7 +505,7 @@ void frmConfig::cmdSave_Click()
                 showMessage(notFoundMessage);
                 return;
             }
-            result = config::saveObject(*xmlConfig, object, method, isProduktGuiden(),
+            result = config::saveObject(*edited, object, method, isProduktGuiden(),
                                         {txtComponent->text().trimmed(), txtDSN->text().trimmed(),
                                          txtEmail->text().trimmed(), txtErrFile->text().trimmed(),
                                          txtTimeOut->text().trimmed()});
@@ -458,20 +514,62 @@ void frmConfig::cmdSave_Click()
             showMessage(result.problem);
             return;
         }
-        if (!result.changed)
+        if (!result.found)
             return;
+        if (!result.changed) {
+            showMessage(nothingChangedMessage);
+            return;
+        }
+        const std::optional<QString> text = edited->writtenText(&failure);
+        if (!text) {
+            showMessage(failure);
+            return;
+        }
         // The operator sees what changes against the broker's text as it is now, and confirms.
         const broker::BrokerFileAnswer current =
             broker::accessBrokerFile(BrokerFileKind::Configuration, BrokerFileAccess::Read);
         if (!current.succeeded())
             return;
-        const QString text = config::documentText(*xmlConfig);
-        if (!confirmSave(BrokerFileKind::Configuration, current.text, text))
+        if (!confirmSave(BrokerFileKind::Configuration, current.text, *text))
             return;
-        // The success message follows only a write the broker carried out.
-        if (config::writeKeepingHistory(BrokerFileKind::Configuration, current.text, text))
-            showMessage(savedMessage);
+        const config::WriteResult written =
+            config::writeKeepingHistory(BrokerFileKind::Configuration, current.text, *text);
+        if (tellWrite(BrokerFileKind::Configuration, written, savedMessage))
+            showStoredText(config::storedForm(*text));
     });
+}
+
+void frmConfig::showStoredText(const QString& text)
+{
+    xmlConfig = config::EditedDocument::read(text, configurationFile, nullptr);
+    if (!xmlConfig)
+        return;
+    if (blnFinance) {
+        const QDomElement section = config::findInterfaceSection(xmlConfig->dom(), strLInterface);
+        if (!section.isNull())
+            showSection(section);
+    } else if (strLInterface.toLower() == interfaces::ediman) {
+        fillEdiSection();
+    } else {
+        showObjectMethod();
+    }
+}
+
+void frmConfig::showBrokerTextAgain()
+{
+    const QString object = cmbObjectName->currentText();
+    const QString method = cmbMethodName->currentText();
+    Form_Load();
+    if (blnFinance || strLInterface.toLower() == interfaces::ediman || object.isEmpty())
+        return;
+    // Object editing: the object and method chosen before are chosen again, which reads them.
+    const int objectIndex = cmbObjectName->findText(object);
+    if (objectIndex < 0)
+        return;
+    cmbObjectName->setCurrentIndex(objectIndex);
+    const int methodIndex = cmbMethodName->findText(method);
+    if (methodIndex >= 0)
+        cmbMethodName->setCurrentIndex(methodIndex);
 }
 
 void frmConfig::cmdExit_Click()
@@ -483,7 +581,7 @@ void frmConfig::cmdHistory_Click()
 {
     const broker::BrokerFileInterface files(editedInterface());
     if (frmHistory::showFor(BrokerFileKind::Configuration))
-        Form_Load();
+        showBrokerTextAgain();
 }
 
 void frmConfig::enableSave()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config/EditedDocument.h"
+
 #include <QDomDocument>
 #include <QPointer>
 #include <QWidget>
@@ -53,18 +55,34 @@ public:
     void txtEdiLogFile_Change();
     void txtEdiSeperator_Change();
 
-    // The document last read, for tests; nullopt before the first read.
-    const std::optional<QDomDocument>& document() const { return xmlConfig; }
+    // The document last read, for tests; null before the first read.
+    const QDomDocument* document() const;
+    // Whether a box holds a value other than the one the document gave it.
+    bool hasUnsavedEdits() const;
 
     // A group login's choice of the interface whose configuration is edited.
     void cmbCoveredInterface_Click();
     // The interface whose file the window reads and writes: the login's, or the one chosen.
     QString editedInterface() const;
 
+protected:
+    // Unsaved edits are dropped only after the operator agreed to.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildControls();
+    void focusFirstField();
+    QList<QLineEdit*> valueBoxes() const;
+    void clearBoxes();
+    bool fillEdiSection();
+    // After a write: the window's document becomes the text the broker now holds, and every box
+    // shows its value from it.
+    void showStoredText(const QString& text);
+    // After a restore: reads the file again, keeping the object and method chosen.
+    void showBrokerTextAgain();
     // Reads the configuration file afresh into xmlConfig; false, keeping the document held, when
-    // nothing came back. A text that does not parse is told and leaves an empty document.
+    // the read failed (told) or the file is empty. A text that does not parse or passes the
+    // document limits is told and leaves no document.
     bool reloadConfiguration();
     void listObjects();
     void showSection(const QDomElement& section);
@@ -74,7 +92,7 @@ private:
     void enableSave();
     bool isProduktGuiden() const;
 
-    std::optional<QDomDocument> xmlConfig;
+    std::optional<config::EditedDocument> xmlConfig;
     bool blnFinance = false;
 
     QFrame* Frame1;

@@ -4,7 +4,7 @@
 #include "broker/CoveredInterfaces.h"
 #include "base/ApplicationState.h"
 #include "config/ConfigDocument.h"
-#include "config/DocumentText.h"
+#include "config/EditedDocument.h"
 #include "config/ErpLayout.h"
 #include "config/ErpParameters.h"
 #include "config/gui/ChildUnload.h"
@@ -18,6 +18,7 @@
 #include "base/gui/Accessibility.h"
 #include "base/gui/ChildWindows.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kestro::gui {
@@ -128,17 +130,23 @@ void frmERPParams::getFormControls()
         removeRows();
         const broker::BrokerFileAnswer answer =
             broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
-        if (answer.text.isEmpty()) {
-            showMessage(QStringLiteral("ERP parameter file not found!"));
-            unloadChild(this);
+        // A failed read has been told: the window goes without a second message.
+        if (!answer.succeeded() || answer.text.isEmpty()) {
+            if (answer.succeeded())
+                showMessage(QStringLiteral("ERP parameter file not found!"));
+            discardAndClose();
             return;
         }
+        QString failure;
         const std::optional<QDomDocument> document =
-            broker::parseBrokerDocument(answer.text, parameterFile, nullptr);
+            broker::parseBrokerDocument(answer.text, parameterFile, &failure);
         if (!document) {
-            showMessage(
-                QStringLiteral("No ERP parameters found for this interface. Please make sure "
-                               "that Broker address is valid."));
+            // Beyond the document limits the limit is named; a text that does not parse is
+            // reported as the window always did.
+            const bool limit = !broker::documentLimitProblem(answer.text, parameterFile).isEmpty();
+            showMessage(limit ? failure
+                              : QStringLiteral("No ERP parameters found for this interface. Please "
+                                               "make sure that Broker address is valid."));
             return;
         }
         const QDomElement section = config::findInterfaceSection(*document, strLInterface);
@@ -155,11 +163,11 @@ void frmERPParams::getFormControls()
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             lblParams.append(label);
 
-            auto* box = new QLineEdit(rows[i].value, m_rows);
+            auto* box = new QLineEdit(m_rows);
             box->setObjectName(QStringLiteral("txt") + QString::number(i));
             box->setFont(rowFont());
             box->setEnabled(rows[i].name != config::interfaceNameRow);
-            box->setCursorPosition(0);
+            showValue(box, rows[i].value);
             // The box is narrow for a long value; its tool tip shows it whole.
             box->setToolTip(rows[i].value);
             connect(box, &QLineEdit::textChanged, box, &QLineEdit::setToolTip);
@@ -235,19 +243,21 @@ void frmERPParams::cmdSave_Click()
     guarded([this] {
         const broker::BrokerFileAnswer answer =
             broker::accessBrokerFile(BrokerFileKind::Parameters, BrokerFileAccess::Read);
+        if (!answer.succeeded())
+            return; // told
         if (answer.text.isEmpty()) {
             showMessage(QStringLiteral(
                 "ERP parameter file not found. Please give a valid Broker address!"));
             return;
         }
         QString failure;
-        std::optional<QDomDocument> document =
-            broker::parseBrokerDocument(answer.text, parameterFile, &failure);
+        std::optional<config::EditedDocument> document =
+            config::EditedDocument::read(answer.text, parameterFile, &failure);
         if (!document) {
             showMessage(failure + QStringLiteral(" Nothing was saved."));
             return;
         }
-        QDomElement section = config::findInterfaceSection(*document, strLInterface);
+        const QDomElement section = config::findInterfaceSection(document->dom(), strLInterface);
         if (section.isNull())
             return;
         // Values go back by row position: when the broker's section no longer lines up with the
@@ -262,21 +272,72 @@ void frmERPParams::cmdSave_Click()
                                            "match:\r\n%1\r\nNothing was saved. Read the "
                                            "parameters again (your changes are lost)?")
                                 .arg(changed.join(QStringLiteral("\r\n"))),
-                            QStringLiteral("Velk"), MessageButtons::YesNo) == MessageAnswer::Yes)
+                            QStringLiteral("Velk"), MessageButtons::YesNo) == MessageAnswer::Yes) {
+                markRowsShown();
                 getFormControls();
+            }
             return;
         }
         QList<config::ErpRow> rows;
         for (qsizetype i = 0; i < lblParams.size(); ++i)
             rows.append({lblParams[i]->text(), txtParams[i]->text()});
-        config::writeParameterRows(section, rows);
-        const QString text = config::documentText(*document);
-        if (!confirmSave(BrokerFileKind::Parameters, answer.text, text))
+        if (config::writeParameterRows(*document, section, rows) == 0) {
+            showMessage(nothingChangedMessage);
             return;
-        // The success message follows only a write the broker carried out.
-        if (config::writeKeepingHistory(BrokerFileKind::Parameters, answer.text, text))
-            showMessage(QStringLiteral("Parameters saved successfully!"));
+        }
+        const std::optional<QString> text = document->writtenText(&failure);
+        if (!text) {
+            showMessage(failure);
+            return;
+        }
+        if (!confirmSave(BrokerFileKind::Parameters, answer.text, *text))
+            return;
+        const config::WriteResult written =
+            config::writeKeepingHistory(BrokerFileKind::Parameters, answer.text, *text);
+        if (tellWrite(BrokerFileKind::Parameters, written,
+                      QStringLiteral("Parameters saved successfully!")))
+            showStoredRows(config::storedForm(*text));
     });
+}
+
+void frmERPParams::showStoredRows(const QString& text)
+{
+    const std::optional<QDomDocument> document =
+        broker::parseBrokerDocument(text, parameterFile, nullptr);
+    if (!document)
+        return;
+    const QList<config::ErpRow> rows =
+        config::parameterRows(config::findInterfaceSection(*document, strLInterface));
+    for (qsizetype i = 0; i < rows.size() && i < txtParams.size(); ++i)
+        if (rows[i].name == lblParams[i]->text())
+            showValue(txtParams[i], rows[i].value);
+}
+
+bool frmERPParams::hasUnsavedEdits() const
+{
+    return std::any_of(txtParams.begin(), txtParams.end(),
+                       [](const QLineEdit* box) { return isEdited(box); });
+}
+
+void frmERPParams::markRowsShown()
+{
+    for (QLineEdit* box : std::as_const(txtParams))
+        box->setProperty(shownTextProperty, box->text());
+}
+
+void frmERPParams::discardAndClose()
+{
+    markRowsShown();
+    unloadChild(this);
+}
+
+void frmERPParams::closeEvent(QCloseEvent* event)
+{
+    if (hasUnsavedEdits() && !confirmDiscardEdits()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frmERPParams::cmdExit_Click()

@@ -40,8 +40,20 @@ public:
     // The widget the rows are placed in (inside frParams, scrolled when they do not fit).
     QWidget* rowArea() const { return m_rows; }
 
+    // Whether a row holds a value other than the one the document gave it.
+    bool hasUnsavedEdits() const;
+
+protected:
+    // Unsaved edits are dropped only after the operator agreed to.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void removeRows();
+    // After a write: every row shows its value as the broker now holds it.
+    void showStoredRows(const QString& text);
+    // The rows' values count as shown: the window drops them without asking.
+    void markRowsShown();
+    void discardAndClose();
     // The interface whose parameter file holds strLInterface's set (a group login has none).
     QString fileInterface() const;
     // Places the rows built in the frame from the measures of their font.

@@ -33,16 +33,21 @@ public:
     // The text of the chosen version that is compared and restored: as written, or as the
     // broker held it before that write.
     QString chosenText() const;
+    // Whether the history and the broker's current text could both be read.
+    bool readFailed() const { return m_historyFailed || !m_currentRead; }
 
     void cmdRestore_Click();
 
 private:
     void reload();
     void showChosen();
+    const config::FileVersion* chosenVersion() const;
 
     broker::BrokerFileKind m_kind;
     QList<config::FileVersion> m_versions;
     QString m_current;
+    bool m_currentRead = false;
+    bool m_historyFailed = false;
     bool m_restored = false;
 
     QLabel* lblFile;

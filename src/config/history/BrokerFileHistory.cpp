@@ -42,15 +42,14 @@ QString fileInterfaceName()
     return key == appState().interfaceKey() ? appState().interfaceName : key;
 }
 
-QString comparableText(const QString& text)
+QString savedButNotReloadedMessage(BrokerFileKind kind, const QString& reloadFailure)
 {
-    QDomDocument document;
-    if (!document.setContent(text))
-        return text;
-    return documentText(document);
+    return QStringLiteral("The %1 was saved on the Broker server, but the broker could not reload "
+                          "it: %2")
+        .arg(fileKindInText(kind), reloadFailure);
 }
 
-bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QString& text)
+WriteResult writeKeepingHistory(BrokerFileKind kind, const QString& before, const QString& text)
 {
     std::optional<HistoryStore> store;
     qint64 id = 0;
@@ -58,22 +57,31 @@ bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QStri
         store.emplace();
         const ApplicationState& state = appState();
         id = store->add({0, brokerFileKey(kind), Clock::now(), state.userId, fileInterfaceName(),
-                         fileKindName(kind), state.brokerAddress(), before, text},
+                         fileKindName(kind), state.brokerAddress(), before, text, false},
                         settings().historyVersions);
     } catch (const Failure& failure) {
         showMessage(failureMessage(failure) + QStringLiteral(" Nothing was saved."));
-        return false;
+        return {};
     }
     // The version is kept first: a write without its version would not show in the history.
-    const bool stored = broker::accessBrokerFile(kind, broker::BrokerFileAccess::Write, text).succeeded();
-    if (!stored) {
-        try {
-            store->remove(id);
-        } catch (const Failure&) {
-            // The version stays; it names a write that did not happen, which the broker's text shows.
-        }
+    const broker::BrokerFileAnswer answer =
+        broker::accessBrokerFile(kind, broker::BrokerFileAccess::Write, text);
+    WriteResult result;
+    if (answer.stored()) {
+        result.outcome = answer.succeeded() ? WriteOutcome::Written : WriteOutcome::ReloadFailed;
+        result.reloadFailure = answer.reloadFailure;
     }
-    return stored;
+    try {
+        if (result.stored())
+            store->confirm(id);
+        else
+            store->remove(id);
+    } catch (const Failure& failure) {
+        // The write's outcome stands; the version stays marked as not written, which the history
+        // shows.
+        showMessage(failureMessage(failure));
+    }
+    return result;
 }
 
 } // namespace kestro::config

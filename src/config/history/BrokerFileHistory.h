@@ -22,15 +22,29 @@ QString brokerFileKey(BrokerFileKind kind);
 // interface a window chose (see broker::BrokerFileInterface).
 QString fileInterfaceName();
 
-// A text as the editors compare it: a document in the layout Save writes (so the way the broker
-// happens to lay out its file shows no change), a text that does not parse as it is.
-QString comparableText(const QString& text);
+// How a write through writeKeepingHistory ended. Refused writes were told already; the two
+// stored outcomes are for the window to tell, once.
+enum class WriteOutcome {
+    Written,      // stored and reloaded
+    ReloadFailed, // stored, but the broker could not reload it (reloadFailure says why)
+    NotWritten,   // nothing stored, nothing kept; the reason has been told
+};
+
+struct WriteResult {
+    WriteOutcome outcome = WriteOutcome::NotWritten;
+    QString reloadFailure;
+    bool stored() const { return outcome != WriteOutcome::NotWritten; }
+};
+
+// The one message for a stored write whose reload failed.
+QString savedButNotReloadedMessage(BrokerFileKind kind, const QString& reloadFailure);
 
 // Writes the text as the broker file (the normal write and reload of the broker file access),
 // keeping the broker's text before and the text written in the history. The version is kept
-// before the write and taken back when the broker did not store the file; when the history
-// cannot be kept, nothing is written. Answers whether the broker stored the file; every failure
-// is told.
-bool writeKeepingHistory(BrokerFileKind kind, const QString& before, const QString& text);
+// before the write, unconfirmed, and confirmed once the broker stored the file (also when only
+// the reload failed); it is taken back when the broker did not store it. A version that stays
+// unconfirmed (the program ended during the write) is shown as not written. When the history
+// cannot be kept, nothing is written.
+WriteResult writeKeepingHistory(BrokerFileKind kind, const QString& before, const QString& text);
 
 } // namespace kestro::config

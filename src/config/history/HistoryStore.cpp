@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -10,6 +11,9 @@
 #include <QStandardPaths>
 #include <QVariant>
 #include <atomic>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace kestro::config {
 
@@ -54,12 +58,30 @@ FileVersion versionOf(const QSqlQuery& q)
     v.brokerAddress = q.value(6).toString();
     v.before = q.value(7).toString();
     v.written = q.value(8).toString();
+    v.confirmed = q.value(9).toInt() != 0;
     return v;
 }
 
 const QString kColumns = QStringLiteral(
     "id, file_key, saved_at, user_id, interface_name, file_kind, broker_address, before_text, "
-    "written_text");
+    "written_text, confirmed");
+
+// The history's folder and file are the operator's alone. The file is made before SQLite opens
+// it, so that it never exists with wider rights; SQLite gives its journal the file's rights.
+bool makePrivate(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    return QFile::setPermissions(path, owner);
+}
 } // namespace
 
 QString HistoryStore::defaultPath()
@@ -75,11 +97,28 @@ void HistoryStore::overridePathForTesting(const QString& path)
     overriddenPath() = path;
 }
 
+namespace {
+// Histories kept before versions were confirmed hold only versions the broker stored.
+bool addConfirmedColumn(QSqlQuery& query)
+{
+    if (!query.exec(QStringLiteral("select count(*) from pragma_table_info('file_versions') "
+                                   "where name = 'confirmed'")) ||
+        !query.next())
+        return false;
+    if (query.value(0).toInt() > 0)
+        return true;
+    return query.exec(QStringLiteral(
+        "alter table file_versions add column confirmed integer not null default 1"));
+}
+} // namespace
+
 HistoryStore::HistoryStore(const QString& path)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("kestro-history-%1").arg(++counter);
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (!makePrivate(path))
+        throw Failure(QStringLiteral("The history of broker files could not be made at %1.")
+                          .arg(QDir::toNativeSeparators(path)));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
     if (!db.open()) {
@@ -92,9 +131,11 @@ HistoryStore::HistoryStore(const QString& path)
     if (!create.exec(QStringLiteral(
             "create table if not exists file_versions (id integer primary key autoincrement, "
             "file_key text not null, saved_at text not null, user_id text, interface_name text, "
-            "file_kind text, broker_address text, before_text text, written_text text)")) ||
+            "file_kind text, broker_address text, before_text text, written_text text, "
+            "confirmed integer not null default 1)")) ||
         !create.exec(QStringLiteral("create index if not exists ix_file_versions_file on "
-                                    "file_versions (file_key, id)"))) {
+                                    "file_versions (file_key, id)")) ||
+        !addConfirmedColumn(create)) {
         const QSqlError error = create.lastError();
         create = QSqlQuery();
         db.close();
@@ -118,7 +159,7 @@ qint64 HistoryStore::add(FileVersion version, int keep)
     QSqlQuery insert = prepared(
         m_name, QStringLiteral("insert into file_versions (file_key, saved_at, user_id, "
                                "interface_name, file_kind, broker_address, before_text, "
-                               "written_text) values (?, ?, ?, ?, ?, ?, ?, ?)"));
+                               "written_text, confirmed) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     insert.addBindValue(version.fileKey);
     insert.addBindValue(version.savedAt.toString(kSavedAtFormat));
     insert.addBindValue(version.userId);
@@ -127,6 +168,7 @@ qint64 HistoryStore::add(FileVersion version, int keep)
     insert.addBindValue(version.brokerAddress);
     insert.addBindValue(version.before);
     insert.addBindValue(version.written);
+    insert.addBindValue(version.confirmed ? 1 : 0);
     run(insert, QStringLiteral("written"));
     version.id = insert.lastInsertId().toLongLong();
     // The newest `keep` versions of the file stay; older ones go.
@@ -139,6 +181,14 @@ qint64 HistoryStore::add(FileVersion version, int keep)
     prune.addBindValue(qMax(keep, 1));
     run(prune, QStringLiteral("written"));
     return version.id;
+}
+
+void HistoryStore::confirm(qint64 id)
+{
+    QSqlQuery query =
+        prepared(m_name, QStringLiteral("update file_versions set confirmed = 1 where id = ?"));
+    query.addBindValue(id);
+    run(query, QStringLiteral("written"));
 }
 
 void HistoryStore::remove(qint64 id)

@@ -18,10 +18,12 @@ struct FileVersion {
     QString brokerAddress; // server:port
     QString before;        // the text the broker held before the write
     QString written;       // the text written
+    bool confirmed = true; // the broker stored it; false for a write that never finished
 };
 
 // The console's own history of broker file writes: a SQLite file in the per-user data folder,
-// created on first use. Keeps the newest versions of each file up to a limit. Failures throw
+// created on first use, readable by its owner only (it holds documents with connection strings).
+// Keeps the newest versions of each file up to a limit. Failures throw
 // kestro::Failure.
 class HistoryStore {
 public:
@@ -37,6 +39,8 @@ public:
 
     // Adds a version (its id is set and answered) and drops the oldest of its file beyond keep.
     qint64 add(FileVersion version, int keep);
+    // Marks the version as stored by the broker.
+    void confirm(qint64 id);
     void remove(qint64 id);
     // The versions of a file, newest first.
     QList<FileVersion> versions(const QString& fileKey) const;
