@@ -47,6 +47,9 @@ void withNormalPointer(Show show)
 }
 } // namespace
 
+WidgetPrompter::WidgetPrompter() { setWaitObserver(&m_waits); }
+WidgetPrompter::~WidgetPrompter() { setWaitObserver(nullptr); }
+
 MessageAnswer WidgetPrompter::message(const QString& text, const QString& title,
                                       MessageButtons buttons, MessageIcon icon)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Prompter.h"
+#include "base/gui/WaitProgress.h"
 
 #include <functional>
 
@@ -11,12 +12,18 @@ namespace kestro::gui {
 // broker windows.
 class WidgetPrompter final : public Prompter {
 public:
+    // Also shows every wait for a peer or for long work (WaitProgress) while it is installed.
+    WidgetPrompter();
+    ~WidgetPrompter() override;
     MessageAnswer message(const QString& text, const QString& title, MessageButtons buttons,
                           MessageIcon icon) override;
     std::optional<QString> input(const QString& prompt, const QString& title,
                                  const QString& initial) override;
     bool showConnectionParameters() override;
     void setBusy(bool busy) override;
+
+private:
+    WaitProgress m_waits;
 };
 
 } // namespace kestro::gui

@@ -24,18 +24,27 @@ const QString requestFailedMessage =
 void mdiBoiList::startCommand(const QString& processKey)
 {
     closeActiveChild();
-    bool failed = false;
-    QString cause;
-    const bool started = broker::startProcess(processKey, failed, &cause);
-    if (started && !failed)
+    const broker::BrokerOutcome outcome = broker::startProcess(processKey);
+    using Kind = broker::BrokerOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Done:
         showMessage(postedMessage);
-    else if (!started && failed)
+        break;
+    case Kind::Declined:
+        showMessage(requestFailedMessage);
+        break;
+    case Kind::Failed:
         // What went wrong on the way to the broker (a time-out, a refused connection, an unknown
         // host, with the address) follows the request's own text.
-        showMessage(cause.isEmpty() ? requestFailedMessage
-                                    : requestFailedMessage + QStringLiteral("\r\n\r\n") + cause);
-    // Started and failed: a refused logon, already told. Neither: the operator cancelled the
-    // connection parameters window.
+        showMessage(requestFailedMessage + QStringLiteral("\r\n\r\n") + outcome.detail);
+        break;
+    case Kind::Cancelled:
+        showMessage(outcome.detail);
+        break;
+    case Kind::RefusedLogon: // already told
+    case Kind::NotSent:      // the operator cancelled the connection parameters window
+        break;
+    }
 }
 
 void mdiBoiList::mnuLogin_Click()

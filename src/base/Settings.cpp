@@ -28,7 +28,7 @@ QString settingsFilePath()
 }
 
 namespace {
-// BrokerTimeoutSeconds, BrokerTls and BrokerCaFile. A value that is not valid leaves the
+// BrokerTimeoutSeconds, BrokerConnectSeconds, BrokerTls and BrokerCaFile. A value that is not valid leaves the
 // default in place and is named in brokerSettingsError.
 void loadBrokerSettings(const QSettings& ini, InstallationSettings& s)
 {
@@ -42,6 +42,20 @@ void loadBrokerSettings(const QSettings& ini, InstallationSettings& s)
             s.brokerTimeoutMs = static_cast<int>(seconds) * 1000;
         else
             errors << QStringLiteral("BrokerTimeoutSeconds must be a whole number of seconds from "
+                                     "%1 to %2, not \"%3\"")
+                          .arg(minBrokerTimeoutSeconds)
+                          .arg(maxBrokerTimeoutSeconds)
+                          .arg(text);
+    }
+    const QString connectKey = QStringLiteral("BrokerConnectSeconds");
+    if (ini.contains(connectKey)) {
+        const QString text = ini.value(connectKey).toString().trimmed();
+        bool ok = false;
+        const qlonglong seconds = text.toLongLong(&ok);
+        if (ok && seconds >= minBrokerTimeoutSeconds && seconds <= maxBrokerTimeoutSeconds)
+            s.brokerConnectMs = static_cast<int>(seconds) * 1000;
+        else
+            errors << QStringLiteral("BrokerConnectSeconds must be a whole number of seconds from "
                                      "%1 to %2, not \"%3\"")
                           .arg(minBrokerTimeoutSeconds)
                           .arg(maxBrokerTimeoutSeconds)

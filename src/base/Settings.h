@@ -14,6 +14,7 @@ struct InstallationSettings {
     QString userDatabase;
     QString smtpServer = QStringLiteral("smtp://localhost:25"); // SmtpServer
     int brokerTimeoutMs = 30'000;                               // BrokerTimeoutSeconds * 1000
+    int brokerConnectMs = 10'000; // BrokerConnectSeconds * 1000: the connection and its handshake
     bool brokerTls = true; // BrokerTls: on unless the file says off
     QString brokerCaFile;  // BrokerCaFile: trusted broker CAs (PEM); empty: the system's store
     // What is wrong with a broker setting of the file (empty when nothing): every broker call
@@ -30,7 +31,7 @@ struct InstallationSettings {
 // malformed, so a bad entry cannot freeze a login for long.
 inline constexpr int maxPasswordHashIterations = 2'000'000;
 
-// The accepted range of BrokerTimeoutSeconds.
+// The accepted range of BrokerTimeoutSeconds and BrokerConnectSeconds.
 inline constexpr int minBrokerTimeoutSeconds = 1;
 inline constexpr int maxBrokerTimeoutSeconds = 3600;
 

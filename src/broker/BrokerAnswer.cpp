@@ -1,5 +1,6 @@
 #include "broker/BrokerAnswer.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -11,7 +12,8 @@ void protocolFailure(const QString& address, const QString& cause)
                       transportFailureCode, BrokerFailure::Protocol);
 }
 
-QJsonObject parseAnswer(const QByteArray& line, const QString& address)
+namespace {
+QJsonObject parseObject(const QByteArray& line, const QString& address)
 {
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(line, &parseError);
@@ -21,7 +23,11 @@ QJsonObject parseAnswer(const QByteArray& line, const QString& address)
                                      .arg(parseError.offset));
     if (!doc.isObject())
         protocolFailure(address, QStringLiteral("malformed answer (not an object)"));
-    const QJsonObject answer = doc.object();
+    return doc.object();
+}
+
+QJsonObject answerResults(const QJsonObject& answer, const QString& address)
+{
     const QJsonValue ok = answer.value(QStringLiteral("ok"));
     if (!ok.isBool())
         protocolFailure(address, QStringLiteral("malformed answer (no \"ok\" field)"));
@@ -42,6 +48,37 @@ QJsonObject parseAnswer(const QByteArray& line, const QString& address)
                             .arg(QString::number(codeValue.toDouble(), 'g', 17),
                                  description.toString()));
     throw BrokerError(description.toString(), *code, BrokerFailure::Broker);
+}
+} // namespace
+
+QJsonObject parseAnswer(const QByteArray& line, const QString& address)
+{
+    return answerResults(parseObject(line, address), address);
+}
+
+QJsonObject parseAnswer(const QByteArray& line, const QString& address, qint64 requestId)
+{
+    const QJsonObject answer = parseObject(line, address);
+    const QJsonValue id = answer.value(QStringLiteral("id"));
+    if (wholeNumber<qint64>(id) != requestId) {
+        // A line without an id answers no request (the broker's notice of a closing connection,
+        // for one): what it says is worth telling.
+        const QJsonValue said = answer.value(QStringLiteral("description"));
+        const QString idText = id.isUndefined() ? QStringLiteral("no id")
+                                                : QStringLiteral("the id ") +
+                                                      QString::fromUtf8(QJsonDocument(QJsonArray{id})
+                                                                            .toJson(QJsonDocument::Compact))
+                                                          .mid(1)
+                                                          .chopped(1);
+        protocolFailure(address,
+                        QStringLiteral("the broker's answer did not match the request (request %1, "
+                                       "answer with %2)%3")
+                            .arg(requestId)
+                            .arg(idText, said.isString()
+                                             ? QStringLiteral(": ") + said.toString()
+                                             : QString()));
+    }
+    return answerResults(answer, address);
 }
 
 } // namespace kestro::broker

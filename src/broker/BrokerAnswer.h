@@ -20,6 +20,9 @@ namespace kestro::broker {
 // protocol failure for a line that is not a valid answer (not JSON, not an object, no "ok"
 // boolean, an error code that is not a 32-bit whole number).
 QJsonObject parseAnswer(const QByteArray& line, const QString& address);
+// The same for the answer to the request with the id given: an answer that carries no id or
+// another one is a protocol failure, checked before anything else it says.
+QJsonObject parseAnswer(const QByteArray& line, const QString& address, qint64 requestId);
 
 // A whole number of the protocol within the range of T; nullopt for anything else (a fraction,
 // a number out of T's range, a text).

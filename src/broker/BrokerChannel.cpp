@@ -1,9 +1,16 @@
 #include "broker/BrokerChannel.h"
 
 #include "broker/BrokerAnswer.h"
+#include "broker/ConnectionReport.h"
+#include "broker/TlsCache.h"
 #include "base/Settings.h"
+#include "base/Wait.h"
+
+#include <openssl/x509v3.h>
 
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QUrl>
 #include <QJsonDocument>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -33,10 +40,48 @@ bool plainAnswerToHandshake(const QString& reason)
 
 QString certificateNames(const QSslCertificate& certificate)
 {
-    QStringList names = certificate.subjectAlternativeNames().values();
-    if (names.isEmpty())
-        names = certificate.subjectInfo(QSslCertificate::CommonName);
-    return names.isEmpty() ? QStringLiteral("no host name") : names.join(QStringLiteral(", "));
+    const QStringList names = certificate.subjectAlternativeNames().values();
+    if (!names.isEmpty())
+        return names.join(QStringLiteral(", "));
+    const QStringList common = certificate.subjectInfo(QSslCertificate::CommonName);
+    return common.isEmpty()
+               ? QStringLiteral("no host name")
+               : QStringLiteral("no host name (its common name %1 does not count: only the subject "
+                                "alternative names do)")
+                     .arg(common.join(QStringLiteral(", ")));
+}
+
+// Whether the certificate names the host in its subject alternative names: an IP address among
+// its IP addresses, a host name among its DNS names. The common name never counts (Qt's own
+// check would take it), so OpenSSL's matcher is asked with the subject turned off.
+bool certificateNamesHost(const QSslCertificate& certificate, const QString& host)
+{
+    const QByteArray der = certificate.toDer();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* x509 = d2i_X509(nullptr, &bytes, der.size());
+    if (!x509)
+        return false;
+    int matched = 0;
+    if (QHostAddress address; address.setAddress(host)) {
+        matched = X509_check_ip_asc(x509, address.toString().toLatin1().constData(), 0);
+    } else {
+        const QByteArray name = QUrl::toAce(host);
+        matched = X509_check_host(x509, name.constData(), static_cast<size_t>(name.size()),
+                                  X509_CHECK_FLAG_NEVER_CHECK_SUBJECT |
+                                      X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS,
+                                  nullptr);
+    }
+    X509_free(x509);
+    return matched == 1;
+}
+
+QString tlsVersionText(QSsl::SslProtocol protocol)
+{
+    switch (protocol) {
+    case QSsl::TlsV1_2: return QStringLiteral("TLS 1.2");
+    case QSsl::TlsV1_3: return QStringLiteral("TLS 1.3");
+    default: return QStringLiteral("TLS");
+    }
 }
 } // namespace
 
@@ -47,7 +92,7 @@ ChannelSettings ChannelSettings::fromInstallation()
         throw BrokerError(installation.brokerSettingsError, transportFailureCode,
                           BrokerFailure::Settings);
     return ChannelSettings{installation.brokerTimeoutMs, installation.brokerTls,
-                           installation.brokerCaFile};
+                           installation.brokerCaFile, installation.brokerConnectMs};
 }
 
 BrokerChannel::BrokerChannel(const QString& address, const ChannelSettings& settings)
@@ -63,58 +108,178 @@ BrokerChannel::BrokerChannel(const QString& address, const ChannelSettings& sett
         fail(BrokerFailure::Address, QStringLiteral("the address is not of the form server:port"));
     m_host = host;
 
-    const QDeadlineTimer deadline(m_settings.timeoutMs);
-    if (!m_settings.tls) {
-        m_socket.connectToHost(host, static_cast<quint16>(port));
-        if (!m_socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-            failConnecting(host);
-        return;
-    }
+    // Every change of the socket ends the current pause; the waits then look at what changed.
+    const auto wake = [] {
+        if (OperatorWait* wait = OperatorWait::current())
+            wait->wake();
+    };
+    QObject::connect(&m_socket, &QAbstractSocket::stateChanged, &m_socket, wake);
+    QObject::connect(&m_socket, &QIODevice::readyRead, &m_socket, wake);
+    QObject::connect(&m_socket, &QAbstractSocket::errorOccurred, &m_socket, wake);
+    QObject::connect(&m_socket, &QSslSocket::encrypted, &m_socket, wake);
+    QObject::connect(&m_socket, &QSslSocket::newSessionTicketReceived, &m_socket,
+                     [this] { keepSession(); });
 
+    OperatorWait wait(waitText());
+    const QDeadlineTimer deadline(m_settings.connectMs);
+    if (m_settings.tls)
+        connectEncrypted(host, static_cast<quint16>(port), wait, deadline);
+    else
+        connectPlain(host, static_cast<quint16>(port), wait, deadline);
+}
+
+BrokerChannel::~BrokerChannel()
+{
+    keepSession();
+    QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
+    m_socket.abort();
+}
+
+QString BrokerChannel::waitText() const
+{
+    return QStringLiteral("the broker at %1").arg(m_address);
+}
+
+bool BrokerChannel::waitUntil(OperatorWait& wait, const std::function<bool()>& done,
+                              const QDeadlineTimer& deadline)
+{
+    try {
+        return wait.until(done, deadline);
+    } catch (const Cancelled&) {
+        failCancelled();
+    }
+}
+
+void BrokerChannel::connectPlain(const QString& host, quint16 port, OperatorWait& wait,
+                                 const QDeadlineTimer& deadline)
+{
+    m_socket.connectToHost(host, port);
+    const bool settled = waitUntil(
+        wait, [this] { return m_socket.state() == QAbstractSocket::ConnectedState ||
+                              m_socket.state() == QAbstractSocket::UnconnectedState; },
+        deadline);
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        if (!settled)
+            failTimedOut(QStringLiteral("no answer from the broker at %1").arg(m_address),
+                         m_settings.connectMs, "BrokerConnectSeconds");
+        failConnecting(host);
+    }
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    ConnectionReport report;
+    report.state = ConnectionReport::State::Plain;
+    report.address = m_address;
+    recordConnection(report);
+}
+
+void BrokerChannel::connectEncrypted(const QString& host, quint16 port, OperatorWait& wait,
+                                     const QDeadlineTimer& deadline)
+{
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setProtocol(QSsl::TlsV1_2OrLater);
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!m_settings.caFile.isEmpty()) {
-        const QList<QSslCertificate> authorities = QSslCertificate::fromPath(
-            m_settings.caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-        if (authorities.isEmpty())
+        const auto authorities = trustedAuthorities(m_settings.caFile);
+        if (!authorities)
             fail(BrokerFailure::Settings,
                  QFileInfo(m_settings.caFile).isReadable()
                      ? QStringLiteral("the CA file %1 (BrokerCaFile) holds no PEM certificate")
                            .arg(m_settings.caFile)
                      : QStringLiteral("the CA file %1 (BrokerCaFile) cannot be read")
                            .arg(m_settings.caFile));
-        tls.setCaCertificates(authorities);
+        tls.setCaCertificates(*authorities);
     }
+    // The session of the last connection to this broker is offered again; the certificate it
+    // was verified with is checked again below all the same.
+    tls.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
+    if (const QByteArray session = rememberedTlsSession(m_address); !session.isEmpty())
+        tls.setSessionTicket(session);
     m_socket.setSslConfiguration(tls);
     // The host name the certificate must carry is the one connected to.
-    m_socket.connectToHostEncrypted(host, static_cast<quint16>(port));
-    if (!m_socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+    m_socket.connectToHostEncrypted(host, port);
+    bool settled = waitUntil(
+        wait, [this] { return m_socket.state() == QAbstractSocket::ConnectedState ||
+                              m_socket.state() == QAbstractSocket::UnconnectedState; },
+        deadline);
+    if (m_socket.state() != QAbstractSocket::ConnectedState) {
+        if (!settled)
+            failTimedOut(QStringLiteral("no answer from the broker at %1").arg(m_address),
+                         m_settings.connectMs, "BrokerConnectSeconds");
         failConnecting(host);
-    if (!m_socket.waitForEncrypted(static_cast<int>(deadline.remainingTime())))
+    }
+    // The logon follows the handshake at once: Nagle would hold it for the handshake's ACK.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    settled = waitUntil(
+        wait, [this] { return m_socket.isEncrypted() ||
+                              m_socket.state() != QAbstractSocket::ConnectedState; },
+        deadline);
+    if (!m_socket.isEncrypted()) {
+        if (!settled)
+            failTimedOut(
+                QStringLiteral("no answer from the broker at %1 to the TLS handshake (does the "
+                               "server serve plain TCP?)")
+                    .arg(m_address),
+                m_settings.connectMs, "BrokerConnectSeconds");
         failHandshake();
+    }
+    checkPeerNames();
+    m_verified = true;
+    const QSslCertificate peer = m_socket.peerCertificate();
+    ConnectionReport report;
+    report.state = ConnectionReport::State::Tls;
+    report.address = m_address;
+    report.tlsVersion = tlsVersionText(m_socket.sessionProtocol());
+    report.peer = certificateNames(peer);
+    report.issuer = peer.issuerDisplayName();
+    recordConnection(report);
 }
 
-BrokerChannel::~BrokerChannel()
+void BrokerChannel::recordFailure(BrokerFailure kind, const QString& description) const
 {
-    m_socket.abort();
+    ConnectionReport report;
+    report.state = ConnectionReport::State::Failed;
+    report.address = m_address;
+    report.failure = kind;
+    report.description = description;
+    recordConnection(report);
 }
 
-QString BrokerChannel::seconds() const
+void BrokerChannel::checkPeerNames()
 {
-    return QString::number(m_settings.timeoutMs / 1000.0);
+    const QSslCertificate peer = m_socket.peerCertificate();
+    if (!peer.isNull() && certificateNamesHost(peer, m_host))
+        return;
+    fail(BrokerFailure::TlsHostName, QStringLiteral("the server's certificate is for %1, not for %2")
+                                         .arg(certificateNames(peer), m_host));
+}
+
+void BrokerChannel::keepSession()
+{
+    if (m_verified && m_socket.isEncrypted())
+        rememberTlsSession(m_address, m_socket.sslConfiguration().sessionTicket());
 }
 
 void BrokerChannel::fail(BrokerFailure kind, const QString& cause)
 {
+    QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
     m_socket.abort();
-    throw BrokerError(QStringLiteral("Broker server %1: %2").arg(m_address, cause),
-                      transportFailureCode, kind);
+    const BrokerError error(QStringLiteral("Broker server %1: %2").arg(m_address, cause),
+                            transportFailureCode, kind);
+    recordFailure(kind, error.description());
+    throw error;
 }
 
-void BrokerChannel::failTimedOut(const QString& what)
+void BrokerChannel::failCancelled()
 {
-    fail(BrokerFailure::TimedOut, QStringLiteral("%1 within %2 seconds").arg(what, seconds()));
+    QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
+    m_socket.abort();
+    throw BrokerError(cancelledText, cancelledCode, BrokerFailure::Cancelled);
+}
+
+void BrokerChannel::failTimedOut(const QString& what, int limitMs, const char* setting)
+{
+    fail(BrokerFailure::TimedOut, QStringLiteral("%1 within %2 seconds (%3)")
+                                      .arg(what, QString::number(limitMs / 1000.0),
+                                           QLatin1String(setting)));
 }
 
 void BrokerChannel::failConnecting(const QString& host)
@@ -128,8 +293,6 @@ void BrokerChannel::failConnecting(const QString& host)
     case QAbstractSocket::NetworkError:
         fail(BrokerFailure::Unreachable,
              QStringLiteral("the host cannot be reached (%1)").arg(m_socket.errorString()));
-    case QAbstractSocket::SocketTimeoutError:
-        failTimedOut(QStringLiteral("no connection"));
     default:
         fail(BrokerFailure::Unreachable,
              QStringLiteral("no connection (%1)").arg(m_socket.errorString()));
@@ -179,8 +342,6 @@ void BrokerChannel::failHandshake()
                           m_host));
     }
     switch (m_socket.error()) {
-    case QAbstractSocket::SocketTimeoutError:
-        failTimedOut(QStringLiteral("no TLS handshake (does the server serve plain TCP?)"));
     case QAbstractSocket::RemoteHostClosedError:
         fail(BrokerFailure::TlsHandshake,
              QStringLiteral("the server closed the connection during the TLS handshake (does "
@@ -208,24 +369,7 @@ void BrokerChannel::checkNothingUnasked()
              QStringLiteral("the server sent a line the console did not ask for"));
 }
 
-void BrokerChannel::send(const QByteArray& line, const QDeadlineTimer& deadline)
-{
-    if (m_socket.write(line) != line.size())
-        fail(BrokerFailure::Closed,
-             QStringLiteral("the request could not be sent (%1)").arg(m_socket.errorString()));
-    while (m_socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired())
-            failTimedOut(QStringLiteral("the request could not be sent"));
-        if (!m_socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
-            if (deadline.hasExpired())
-                failTimedOut(QStringLiteral("the request could not be sent"));
-            fail(BrokerFailure::Closed,
-                 QStringLiteral("the request could not be sent (%1)").arg(m_socket.errorString()));
-        }
-    }
-}
-
-QByteArray BrokerChannel::readLine(const QDeadlineTimer& deadline)
+QByteArray BrokerChannel::readLine(OperatorWait& wait, const QDeadlineTimer& deadline)
 {
     for (;;) {
         if (!m_settings.tls && looksLikeTls(m_buffer))
@@ -235,14 +379,15 @@ QByteArray BrokerChannel::readLine(const QDeadlineTimer& deadline)
         const qsizetype end = m_buffer.indexOf('\n');
         if (end >= 0) {
             if (end > maxLineBytes)
-                protocolFailure(m_address,
-                                QStringLiteral("the answer is longer than the protocol allows"));
+                fail(BrokerFailure::Protocol,
+                     QStringLiteral("the answer is longer than the protocol allows"));
             QByteArray line = m_buffer.left(end);
             m_buffer.remove(0, end + 1);
             return line;
         }
         if (m_buffer.size() > maxLineBytes)
-            protocolFailure(m_address, QStringLiteral("the answer is longer than the protocol allows"));
+            fail(BrokerFailure::Protocol,
+                 QStringLiteral("the answer is longer than the protocol allows"));
         if (m_socket.bytesAvailable() > 0) {
             m_buffer += m_socket.readAll();
             m_received = true;
@@ -254,26 +399,44 @@ QByteArray BrokerChannel::readLine(const QDeadlineTimer& deadline)
                      ? QStringLiteral("the connection was closed before the answer came (a "
                                       "server that requires TLS does so: BrokerTls is off here)")
                      : QStringLiteral("the connection was closed before the answer came"));
-        if (deadline.hasExpired())
-            failTimedOut(QStringLiteral("no answer"));
-        if (!m_socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
-            m_socket.bytesAvailable() == 0 && deadline.hasExpired())
-            failTimedOut(QStringLiteral("no answer"));
+        if (!waitUntil(wait, [this] { return m_socket.bytesAvailable() > 0 ||
+                                         m_socket.state() != QAbstractSocket::ConnectedState; },
+                       deadline))
+            failTimedOut(QStringLiteral("no answer"), m_settings.timeoutMs,
+                         "BrokerTimeoutSeconds");
     }
 }
 
 QJsonObject BrokerChannel::call(const QJsonObject& request)
 {
+    OperatorWait wait(waitText());
     const QDeadlineTimer deadline(m_settings.timeoutMs);
     checkNothingUnasked();
-    QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    const qint64 id = m_nextId++;
+    QJsonObject numbered = request;
+    numbered.insert(QStringLiteral("id"), id);
+    QByteArray line = QJsonDocument(numbered).toJson(QJsonDocument::Compact);
     line += '\n';
-    send(line, deadline);
-    const QByteArray answer = readLine(deadline);
+    // The event loop sends what the socket could not take at once while the answer is awaited.
+    if (m_socket.write(line) != line.size())
+        fail(BrokerFailure::Closed,
+             QStringLiteral("the request could not be sent (%1)").arg(m_socket.errorString()));
+    const QByteArray answer = readLine(wait, deadline);
     if (!m_buffer.isEmpty())
         fail(BrokerFailure::Protocol,
              QStringLiteral("the server sent more than one answer line to one request"));
-    return parseAnswer(answer, m_address);
+    try {
+        return parseAnswer(answer, m_address, id);
+    } catch (const BrokerError& error) {
+        // An answer that breaks the protocol ends the connection: nothing after it can be
+        // trusted to answer what it seems to.
+        if (error.kind() == BrokerFailure::Protocol) {
+            QObject::disconnect(&m_socket, nullptr, nullptr, nullptr);
+            m_socket.abort();
+            recordFailure(error.kind(), error.description());
+        }
+        throw;
+    }
 }
 
 } // namespace kestro::broker

@@ -33,6 +33,7 @@ enum class BrokerFailure {
     TlsHostName,  // the server's certificate is for another host name
     PlainPeer,    // TLS was expected, the server answered in plain TCP
     TlsPeer,      // plain TCP was asked for (BrokerTls=off), the server speaks TLS
+    Cancelled,    // the operator cancelled the wait for the broker
 };
 
 // Every failure of the broker channel: the broker's own code and description, or a transport

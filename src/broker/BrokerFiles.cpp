@@ -1,5 +1,6 @@
 #include "broker/BrokerFiles.h"
 
+#include "broker/BrokerConversation.h"
 #include "broker/CoveredInterfaces.h"
 #include "broker/Runner.h"
 #include "base/ApplicationState.h"
@@ -181,19 +182,14 @@ BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
         showMessage(noOwnBrokerFilesMessage(scopedInterface() ? key : appState().interfaceName));
         return answer;
     }
-    if (!ensureBrokerParameters())
-        return answer;
-    const ApplicationState& state = appState();
-    const BusyScope busy;
-    try {
-        BrokerConnection connection =
-            openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+    // The conversation opens as every broker conversation does; what it answers is decided here.
+    const BrokerOutcome outcome = converse([&](BrokerConnection& connection) {
         const QString statement =
             write ? configWriteStatement(key, kind, document) : configReadStatement(key, kind);
         answer.text = connection.runStatement(statement);
         if (write && writeFailed(connection, answer.text)) {
             answer.outcome = BrokerFileOutcome::Failed;
-            return answer;
+            return BrokerOutcome{};
         }
         answer.outcome = BrokerFileOutcome::Done;
         if (write) {
@@ -207,13 +203,23 @@ BrokerFileAnswer accessBrokerFile(BrokerFileKind kind, BrokerFileAccess access,
                 answer.reloadFailure = failureMessage(failure);
             }
         }
-    } catch (const Failure& failure) {
+        return BrokerOutcome{};
+    });
+    switch (outcome.kind) {
+    case BrokerOutcome::Kind::NotSent:
+        break;
+    case BrokerOutcome::Kind::Failed:
+    case BrokerOutcome::Kind::Cancelled:
         // What was answered before the failure is handed back; only a clean run counts as done.
         answer.outcome = BrokerFileOutcome::Failed;
-        if (failure.code() == refusedLoginCode)
-            reportRefusedLogin();
-        else
-            showFailure(failure);
+        showMessage(outcome.detail);
+        break;
+    case BrokerOutcome::Kind::RefusedLogon: // told by the conversation
+        answer.outcome = BrokerFileOutcome::Failed;
+        break;
+    case BrokerOutcome::Kind::Done:
+    case BrokerOutcome::Kind::Declined:
+        break;
     }
     return answer;
 }

@@ -2,7 +2,6 @@
 
 #include "broker/Catalogue.h"
 #include "base/ApplicationState.h"
-#include "base/FailureMessage.h"
 #include "base/Prompter.h"
 
 namespace kestro::broker {
@@ -40,73 +39,37 @@ void reportRefusedLogin()
     prompter().showConnectionParameters();
 }
 
-bool startProcess(const QString& processKey, bool& failed, QString* cause)
+BrokerOutcome startProcess(const QString& processKey)
 {
-    failed = false;
-    if (cause)
-        cause->clear();
-    if (!ensureBrokerParameters())
-        return false;
-    const ApplicationState& state = appState();
-    const BusyScope busy;
-    try {
-        BrokerConnection connection =
-            openBrokerConnection(state.brokerAddress(), state.brokerUserId, state.brokerPassword);
+    return converse([&](BrokerConnection& connection) {
         const QString answer = connection.runStatement(startProcessPath(processKey));
-        if (answer == QLatin1String("1"))
-            return true;
-        failed = true;
-        return false;
-    } catch (const BrokerError& error) {
-        failed = true;
-        if (error.isRefusedLogin()) {
-            reportRefusedLogin();
-            return true;
-        }
-        if (cause)
-            *cause = error.description();
-        return false;
-    }
+        return answer == QLatin1String("1") ? BrokerOutcome{}
+                                            : BrokerOutcome{BrokerOutcome::Kind::Declined, {}, std::nullopt};
+    });
 }
 
-namespace {
-bool postListTaskOnce(const QString& parameters, const QString& address, const QString& userId,
-                      const QString& password, const QString& startStatement,
-                      const QString& folder, bool mayRetry)
+BrokerOutcome postListTask(const QString& parameters, const QString& address, const QString& userId,
+                           const QString& password, const QString& startStatement,
+                           const QString& folder)
 {
-    const BusyScope busy;
-    try {
-        BrokerConnection connection = openBrokerConnection(address, userId, password);
+    const auto post = [&](BrokerConnection& connection) {
         connection.runStatement(folder + QStringLiteral("gvListParams.set(\"") +
                                 escapeScriptText(parameters) + QStringLiteral("\" )"));
         connection.runStatement(folder + QStringLiteral("gvListParams.get"));
         if (connection.runStatement(startStatement) == QLatin1String("1"))
-            return true;
+            return BrokerOutcome{};
         const QString a = connection.failureInfoA();
         const QString b = connection.failureInfoB();
-        showMessage(a + QStringLiteral(" EXP ") + b, QStringLiteral("Kestro"));
-        return false;
-    } catch (const BrokerError& error) {
-        if (!error.isRefusedLogin()) {
-            showFailure(error);
-            return false;
-        }
-        reportRefusedLogin();
-        // A second attempt only when the operator pointed us at another broker; it takes the
-        // user id and password just entered, since those are what the operator corrected.
-        const ApplicationState& state = appState();
-        if (!mayRetry || state.brokerAddress() == address)
-            return false;
-        return postListTaskOnce(parameters, state.brokerAddress(), state.brokerUserId,
-                                state.brokerPassword, startStatement, folder, false);
-    }
-}
-} // namespace
-
-bool postListTask(const QString& parameters, const QString& address, const QString& userId,
-                  const QString& password, const QString& startStatement, const QString& folder)
-{
-    return postListTaskOnce(parameters, address, userId, password, startStatement, folder, true);
+        return BrokerOutcome{BrokerOutcome::Kind::Declined, a + QStringLiteral(" EXP ") + b,
+                             std::nullopt};
+    };
+    const BrokerOutcome first = converse(BrokerLogon{address, userId, password}, post);
+    // A second attempt only when the operator pointed us at another broker; it takes the user id
+    // and password just entered, since those are what the operator corrected.
+    if (first.kind != BrokerOutcome::Kind::RefusedLogon ||
+        appState().brokerAddress() == address)
+        return first;
+    return converse(BrokerLogon::fromState(), post);
 }
 
 } // namespace kestro::broker

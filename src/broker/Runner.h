@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/BrokerClient.h"
+#include "broker/BrokerConversation.h"
 
 #include <QString>
 
@@ -23,15 +24,17 @@ QString escapeScriptText(const QString& text);
 // Tells the operator the logon was refused and opens the connection parameters window.
 void reportRefusedLogin();
 
-// Starts a process by key. Outcomes (result, failed): (true, false) started; (false, true) the
-// broker answered otherwise or failed; (true, true) the logon was refused and already reported;
-// (false, false) the connection parameters window was cancelled. When the broker could not be
-// reached or failed otherwise than by refusing the logon, cause (when given) receives the
-// failure's description (a time-out, a refused connection, an unknown host, with the address).
-bool startProcess(const QString& processKey, bool& failed, QString* cause = nullptr);
+// Starts a process by key: Done when the broker answered "1", Declined for another answer,
+// and the other kinds of BrokerOutcome (BrokerConversation.h) as they come; nothing is told but
+// a refused logon.
+BrokerOutcome startProcess(const QString& processKey);
 
-// Hands the parameter text to a list task and starts it; true when the start answered "1".
-bool postListTask(const QString& parameters, const QString& address, const QString& userId,
-                  const QString& password, const QString& startStatement, const QString& folder);
+// Hands the parameter text to a list task and starts it: Done when the start answered "1",
+// Declined (detail: the broker's failure texts, "A EXP B") for another answer. A refused logon
+// is told; when the operator then names another broker, the task is posted there once more with
+// the values just entered.
+BrokerOutcome postListTask(const QString& parameters, const QString& address, const QString& userId,
+                           const QString& password, const QString& startStatement,
+                           const QString& folder);
 
 } // namespace kestro::broker

@@ -1,7 +1,7 @@
 #include "requests/PeriodicSchedule.h"
 
 #include "base/ApplicationState.h"
-#include "broker/Runner.h"
+#include "broker/BrokerConversation.h"
 #include "requests/PeriodicCatalogue.h"
 
 namespace kestro::requests {
@@ -71,19 +71,26 @@ void PeriodicSchedule::end()
 OpenedSchedule openPeriodicSchedule(const QString& choice, const std::function<void()>& connected,
                                     const QString& interfaceName)
 {
-    if (!broker::ensureBrokerParameters())
-        return {};
-    const ApplicationState& state = appState();
-    broker::BrokerConnection connection = broker::openBrokerConnection(
-        state.brokerAddress(), state.brokerUserId, state.brokerPassword);
-    if (connected)
-        connected();
-    std::optional<broker::PeriodicProcess> process =
-        connection.getDirectory().findObject(periodicScriptPath(
-            choice, interfaceName.isEmpty() ? state.interfaceName : interfaceName));
-    if (!process)
-        return {ScheduleLookup::NotFound, std::nullopt};
-    return {ScheduleLookup::Found, PeriodicSchedule(std::move(*process))};
+    OpenedSchedule opened;
+    const broker::BrokerOutcome outcome =
+        broker::converse([&](broker::BrokerConnection& connection) {
+            if (connected)
+                connected();
+            std::optional<broker::PeriodicProcess> process =
+                connection.getDirectory().findObject(periodicScriptPath(
+                    choice, interfaceName.isEmpty() ? appState().interfaceName : interfaceName));
+            if (process)
+                opened = {ScheduleLookup::Found, PeriodicSchedule(std::move(*process))};
+            else
+                opened = {ScheduleLookup::NotFound, std::nullopt};
+            return broker::BrokerOutcome{};
+        });
+    using Kind = broker::BrokerOutcome::Kind;
+    if (outcome.kind == Kind::Failed || outcome.kind == Kind::Cancelled)
+        throw *outcome.error;
+    if (outcome.kind != Kind::Done)
+        return {}; // the parameters window declined, or the refused logon told
+    return opened;
 }
 
 } // namespace kestro::requests

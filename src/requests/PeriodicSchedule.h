@@ -54,7 +54,8 @@ private:
 };
 
 enum class ScheduleLookup {
-    Cancelled, // the connection parameters window was declined: nothing was sent
+    Cancelled, // the connection parameters window was declined (nothing was sent), or the
+               // logon was refused (told, and the parameters window opened again)
     NotFound,  // the broker holds no process for the choice
     Found,
 };
@@ -65,9 +66,10 @@ struct OpenedSchedule {
 };
 
 // Asks for the connection parameters while they are incomplete, logs on to the broker of the
-// application state, calls connected (where a window lets itself repaint), and looks up the
+// application state (broker::converse), calls connected, and looks up the
 // process of the choice (see periodicScriptPath) of the interface named (empty: the logged-in
-// one; a group login names the one its window works on).
+// one; a group login names the one its window works on). Any other broker failure, a cancelled
+// wait too, is thrown as its BrokerError.
 OpenedSchedule openPeriodicSchedule(const QString& choice,
                                     const std::function<void()>& connected = {},
                                     const QString& interfaceName = QString());

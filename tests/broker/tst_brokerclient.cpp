@@ -4,12 +4,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
+#include <atomic>
 #include <optional>
 
 using namespace kestro;
@@ -18,11 +21,17 @@ using namespace kestro::broker;
 namespace {
 // A peer in its own thread that accepts one connection and answers each line with a fixed
 // text (or never answers), to stand for a broken broker. With several replies the n-th line gets
-// the n-th (the last one from then on).
+// the n-th (the last one from then on). "@id" in a reply stands for the id of the request it
+// answers, as a broker echoes it. The peer stops when it goes away, also when a test ends early.
 class FakePeer : public QThread {
 public:
     explicit FakePeer(QByteArray reply) : m_replies{std::move(reply)} {}
     explicit FakePeer(QList<QByteArray> replies) : m_replies(std::move(replies)) {}
+    ~FakePeer() override
+    {
+        m_stop = true;
+        wait();
+    }
     quint16 port() const { return m_port; }
     void waitReady() { m_ready.acquire(); }
 
@@ -33,19 +42,33 @@ protected:
         server.listen(QHostAddress::LocalHost, 0);
         m_port = server.serverPort();
         m_ready.release();
-        if (!server.waitForNewConnection(10'000))
-            return;
-        QTcpSocket* socket = server.nextPendingConnection();
         QElapsedTimer alive;
         alive.start();
-        while (socket->state() == QAbstractSocket::ConnectedState && alive.elapsed() < 10'000) {
-            socket->waitForReadyRead(100);
+        while (!m_stop && !server.hasPendingConnections() && alive.elapsed() < 10'000)
+            server.waitForNewConnection(50);
+        QTcpSocket* socket = server.nextPendingConnection();
+        if (!socket)
+            return;
+        while (!m_stop && socket->state() == QAbstractSocket::ConnectedState &&
+               alive.elapsed() < 10'000) {
+            socket->waitForReadyRead(50);
             while (socket->canReadLine()) {
-                socket->readLine();
-                const QByteArray& reply = m_replies.at(qMin(m_lines++, m_replies.size() - 1));
+                const QByteArray request = socket->readLine();
+                const QByteArray id = QByteArray::number(
+                    QJsonDocument::fromJson(request).object().value(QStringLiteral("id")).toInteger());
+                QByteArray reply = m_replies.at(qMin(m_lines++, m_replies.size() - 1));
                 if (!reply.isNull()) {
-                    socket->write(reply);
+                    reply.replace("@id", id);
+                    // "@later": what follows comes a moment later, after the client's next
+                    // request has gone out.
+                    const qsizetype later = reply.indexOf("@later");
+                    socket->write(later < 0 ? reply : reply.left(later));
                     socket->flush();
+                    if (later >= 0) {
+                        socket->waitForReadyRead(2000);
+                        socket->write(reply.mid(later + 6));
+                        socket->flush();
+                    }
                 }
             }
         }
@@ -56,6 +79,7 @@ private:
     qsizetype m_lines = 0;
     quint16 m_port = 0;
     QSemaphore m_ready;
+    std::atomic<bool> m_stop = false;
 };
 
 // Logs on at the address and answers the failure with how long it took; nullopt when the
@@ -93,7 +117,7 @@ quint16 closedPort()
 }
 } // namespace
 
-const QByteArray okLine("{\"ok\":true}\n");
+const QByteArray okLine("{\"ok\":true,\"id\":@id}\n");
 
 class BrokerClientTest : public QObject {
     Q_OBJECT
@@ -148,8 +172,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::newRow("not JSON") << QByteArray("hello\n");
         QTest::newRow("array") << QByteArray("[1,2]\n");
-        QTest::newRow("no ok field") << QByteArray("{\"answer\":\"1\"}\n");
-        QTest::newRow("error without code") << QByteArray("{\"ok\":false,\"description\":\"x\"}\n");
+        QTest::newRow("no ok field") << QByteArray("{\"answer\":\"1\",\"id\":@id}\n");
+        QTest::newRow("error without code")
+            << QByteArray("{\"ok\":false,\"description\":\"x\",\"id\":@id}\n");
     }
     void malformedAnswerFails()
     {
@@ -165,7 +190,7 @@ private Q_SLOTS:
     void statementAnswerMustBeText()
     {
         // logon succeeds, then the statement's answer lacks its text.
-        FakePeer peer{QByteArray("{\"ok\":true}\n")};
+        FakePeer peer{okLine};
         BrokerClient client;
         client.setServer(peerAddress(peer));
         {
@@ -177,7 +202,7 @@ private Q_SLOTS:
 
     void errorResponseCarriesCode()
     {
-        FakePeer peer{QByteArray(R"({"ok":false,"code":-2147352567,"description":"Logon refused"})" "\n")};
+        FakePeer peer{QByteArray(R"({"ok":false,"code":-2147352567,"description":"Logon refused","id":@id})" "\n")};
         const auto failure = logonFailure(peerAddress(peer));
         QVERIFY2(failure, "refused logon accepted");
         QVERIFY(failure->error.isRefusedLogin());
@@ -194,7 +219,8 @@ private Q_SLOTS:
         QTest::newRow("after the logon") << QList<QByteArray>{okLine + okLine};
         QTest::newRow("after a statement")
             << QList<QByteArray>{okLine, okLine,
-                                 "{\"ok\":true,\"answer\":\"1\"}\n{\"ok\":true,\"answer\":\"1\"}\n"};
+                                 "{\"ok\":true,\"answer\":\"1\",\"id\":@id}\n{\"ok\":true,"
+                                 "\"answer\":\"1\",\"id\":@id}\n"};
         QTest::newRow("unasked, between calls") << QList<QByteArray>{okLine, okLine + okLine};
     }
     void surplusLineIsRefused()
@@ -217,6 +243,89 @@ private Q_SLOTS:
         peer.wait();
     }
 
+    // Every answer carries the id of the request it answers; another id, or none, ends the
+    // connection as a protocol failure.
+    void answerForAnotherRequestIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("no id") << QByteArray("{\"ok\":true}\n");
+        QTest::newRow("another id") << QByteArray("{\"ok\":true,\"id\":7}\n");
+        QTest::newRow("the id as text") << QByteArray("{\"ok\":true,\"id\":\"1\"}\n");
+        QTest::newRow("an error line answering no request")
+            << QByteArray("{\"ok\":false,\"code\":-2147467259,\"description\":\"too many "
+                          "connections\"}\n");
+    }
+    void answerForAnotherRequestIsRefused()
+    {
+        QFETCH(QByteArray, reply);
+        FakePeer peer{reply};
+        const QString address = peerAddress(peer);
+        const auto failure = logonFailure(address);
+        QVERIFY2(failure, "an answer to another request was taken");
+        QCOMPARE(failure->error.kind(), BrokerFailure::Protocol);
+        QVERIFY(!failure->error.isRefusedLogin());
+        const QString text = failure->error.description();
+        QVERIFY2(text.contains(address) && text.contains(QLatin1String("did not match the request")),
+                 qPrintable(text));
+        if (reply.contains("too many"))
+            QVERIFY2(text.contains(QLatin1String("too many connections")), qPrintable(text));
+    }
+
+    // A surplus line that comes only after the next request went out is not taken as that
+    // request's answer: its id is the earlier request's. The connection is closed after it.
+    void lateSurplusLineIsRefused()
+    {
+        const QByteArray lateCopy("{\"ok\":true,\"answer\":\"1\",\"id\":@id}\n");
+        FakePeer peer{QList<QByteArray>{okLine, lateCopy + "@later" + lateCopy, QByteArray()}};
+        const QString address = peerAddress(peer);
+        BrokerClient client;
+        client.setServer(address);
+        std::optional<BrokerConnection> connection;
+        try {
+            connection = client.logon({}, {}, {});
+            connection->getDirectory();
+            const QString answer = connection->runStatement(QStringLiteral("x"));
+            QFAIL(qPrintable(QStringLiteral("the late line was taken as the answer \"%1\"").arg(answer)));
+        } catch (const BrokerError& error) {
+            QCOMPARE(error.kind(), BrokerFailure::Protocol);
+            QVERIFY2(error.description().contains(address) &&
+                         error.description().contains(QLatin1String("(request 3, answer with the id 2)")),
+                     qPrintable(error.description()));
+        }
+        QVERIFY(connection);
+        try {
+            connection->runStatement(QStringLiteral("y"));
+            QFAIL("the connection stayed open after the protocol failure");
+        } catch (const BrokerError& error) {
+            QCOMPARE(error.kind(), BrokerFailure::Closed);
+        }
+    }
+
+    // The connection and its TLS handshake have a limit of their own: a listener that accepts
+    // and never answers is told within BrokerConnectSeconds, not after the call time-out.
+    void silentListenerIsToldWithinTheConnectLimit()
+    {
+        QTcpServer listener; // accepts (the kernel does) and never answers
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(listener.serverPort());
+        const InstallationSettings saved = settings();
+        settings().brokerTls = true;
+        settings().brokerConnectMs = 1000;
+        settings().brokerTimeoutMs = 60'000;
+        const auto failure = logonFailure(address);
+        settings() = saved;
+        settings().brokerTls = false;
+        QVERIFY2(failure, "a silent listener answered");
+        QCOMPARE(failure->error.kind(), BrokerFailure::TimedOut);
+        QVERIFY2(failure->elapsedMs >= 900 && failure->elapsedMs < 5000,
+                 qPrintable(QString::number(failure->elapsedMs)));
+        QVERIFY2(failure->error.description().contains(
+                     QStringLiteral("no answer from the broker at %1").arg(address)),
+                 qPrintable(failure->error.description()));
+        QVERIFY2(failure->error.description().contains(QLatin1String("BrokerConnectSeconds")),
+                 qPrintable(failure->error.description()));
+    }
+
     // Codes are 32-bit: a wider one is a malformed answer, never read as another code.
     void errorCodeOutOfRangeIsRefused_data()
     {
@@ -229,7 +338,8 @@ private Q_SLOTS:
     void errorCodeOutOfRangeIsRefused()
     {
         QFETCH(QByteArray, code);
-        FakePeer peer{"{\"ok\":false,\"code\":" + code + ",\"description\":\"Logon refused\"}\n"};
+        FakePeer peer{"{\"ok\":false,\"code\":" + code +
+                      ",\"description\":\"Logon refused\",\"id\":@id}\n"};
         const auto failure = logonFailure(peerAddress(peer));
         QVERIFY2(failure, "an answer with a bad code was taken as a success");
         QVERIFY(!failure->error.isRefusedLogin());
@@ -256,8 +366,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, method);
         QFETCH(QByteArray, result);
-        FakePeer peer{QList<QByteArray>{okLine, okLine, "{\"ok\":true,\"found\":true}\n",
-                                        "{\"ok\":true,\"result\":" + result + "}\n"}};
+        FakePeer peer{QList<QByteArray>{okLine, okLine, "{\"ok\":true,\"found\":true,\"id\":@id}\n",
+                                        "{\"ok\":true,\"result\":" + result + ",\"id\":@id}\n"}};
         BrokerClient client;
         client.setServer(peerAddress(peer));
         try {

@@ -2,14 +2,21 @@
 // certificate, and a peer that speaks the other transport, is refused with a message that says
 // what is wrong, before the logon (and its password) is sent.
 #include "broker/Catalogue.h"
+#include "broker/ConnectionReport.h"
 #include "broker/Runner.h"
+#include "broker/TlsCache.h"
 #include "base/ApplicationState.h"
 #include "base/Settings.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TestMain.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 using namespace kestro;
 using namespace kestro::broker;
@@ -57,7 +64,7 @@ private Q_SLOTS:
     void trustedCertificateWorks()
     {
         QFETCH(QString, host);
-        test::DevBroker broker;
+        test::DevBroker broker(test::DevBrokerOptions{QStringLiteral("trusted"), verbose});
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         BrokerClient client;
         client.setServer(host + QLatin1Char(':') + broker.port());
@@ -66,6 +73,109 @@ private Q_SLOTS:
         const QString statement = startProcessPath(QStringLiteral("MaintainReceipts"));
         QCOMPARE(connection.runStatement(statement), QStringLiteral("1"));
         QCOMPARE(broker.statements(), QStringList{statement});
+        // The log the refusals below are checked against does name the requests read.
+        QVERIFY2(brokerReadARequest(broker), qPrintable(broker.errorOutput()));
+    }
+
+    // Only the subject alternative names count: a certificate whose common name is the address
+    // but which has no alternative names is refused, signed by the trusted authority or not.
+    void commonNameAloneIsRefused()
+    {
+        // A set of the test certificates' folder, as the dev broker fixture names them.
+        QTemporaryDir dir(test::testCertificate(QStringLiteral("cn-only-XXXXXX")));
+        QVERIFY(dir.isValid());
+        const QString set = dir.path();
+        const QString ca = test::testCertificate(QStringLiteral("trusted/ca"));
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        const auto run = [&](const QStringList& arguments) {
+            openssl.start(QStringLiteral("openssl"), arguments);
+            return openssl.waitForFinished(30'000) && openssl.exitCode() == 0;
+        };
+        QVERIFY2(run({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                      "-nodes", "-keyout", set + "/broker.key", "-out", set + "/broker.csr",
+                      "-subj", "/CN=127.0.0.1"}),
+                 openssl.readAll().constData());
+        QVERIFY2(run({"x509", "-req", "-in", set + "/broker.csr", "-CA", ca + ".pem", "-CAkey",
+                      ca + ".key", "-CAcreateserial", "-CAserial", set + "/ca.srl", "-days", "2",
+                      "-out", set + "/broker.pem"}),
+                 openssl.readAll().constData());
+        test::DevBroker broker(test::DevBrokerOptions{QFileInfo(set).fileName(), verbose});
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        const auto failure = logonFailure(broker, broker.host());
+        QVERIFY2(failure, "a certificate without alternative names was taken");
+        QCOMPARE(failure->kind(), BrokerFailure::TlsHostName);
+        QVERIFY2(failure->description().contains(QLatin1String("its common name 127.0.0.1 does not count")),
+                 qPrintable(failure->description()));
+        QVERIFY2(!brokerReadARequest(broker), qPrintable(broker.errorOutput()));
+    }
+
+    // A session kept from the last connection is offered again, and the certificate it carries
+    // is checked as on a full handshake: offered to another address, it fails on the name.
+    void resumedSessionIsVerifiedLikeAFullOne()
+    {
+        // openssl's own server keeps one context, so it resumes what it issued; it answers each
+        // line reversed, which the console refuses as malformed after a good handshake.
+        const QString certificates = test::testCertificate(QStringLiteral("trusted"));
+        QProcess server;
+        server.setProgram(QStringLiteral("openssl"));
+        server.setArguments({"s_server", "-accept", "0", "-rev", "-cert",
+                             certificates + "/broker.pem", "-key", certificates + "/broker.key"});
+        server.start();
+        QVERIFY(server.waitForStarted(10'000));
+        QByteArray output;
+        QRegularExpressionMatch listening;
+        for (QElapsedTimer started; !started.isValid() || started.elapsed() < 10'000;) {
+            if (!started.isValid())
+                started.start();
+            server.waitForReadyRead(200);
+            output += server.readAll();
+            listening = QRegularExpression(QStringLiteral("ACCEPT \\S*:(\\d+)"))
+                            .match(QString::fromUtf8(output));
+            if (listening.hasMatch() || server.state() != QProcess::Running)
+                break;
+        }
+        QVERIFY2(listening.hasMatch(), output.constData());
+        const QString port = listening.captured(1);
+        const auto stop = qScopeGuard([&] {
+            server.kill();
+            server.waitForFinished(5000);
+        });
+        const InstallationSettings saved = settings();
+        const auto restore = qScopeGuard([&] { settings() = saved; });
+        settings().brokerTimeoutMs = 3000;
+        forgetTlsSessions();
+        const auto logon = [&](const QString& host) -> std::optional<BrokerError> {
+            BrokerClient client;
+            client.setServer(host + QLatin1Char(':') + port);
+            try {
+                client.logon(QStringLiteral("u"), QStringLiteral("p"), QString());
+            } catch (const BrokerError& error) {
+                return error;
+            }
+            return std::nullopt;
+        };
+        const QString first = QStringLiteral("127.0.0.1:") + port;
+        std::optional<BrokerError> failure = logon(QStringLiteral("127.0.0.1"));
+        QVERIFY(failure);
+        QVERIFY2(failure->kind() == BrokerFailure::Protocol, qPrintable(failure->description()));
+        const QByteArray session = rememberedTlsSession(first);
+        QVERIFY2(!session.isEmpty(), "no session was kept");
+        QCOMPARE(lastConnection().state, ConnectionReport::State::Failed); // after the handshake
+
+        // The same address again: the kept session is offered, and the logon gets as far.
+        failure = logon(QStringLiteral("127.0.0.1"));
+        QVERIFY(failure);
+        QVERIFY2(failure->kind() == BrokerFailure::Protocol, qPrintable(failure->description()));
+
+        // The session handed to an address its certificate does not name: refused on the name.
+        rememberTlsSession(QStringLiteral("127.0.0.2:") + port, session);
+        failure = logon(QStringLiteral("127.0.0.2"));
+        QVERIFY2(failure, "a resumed session to another host was taken");
+        QCOMPARE(failure->kind(), BrokerFailure::TlsHostName);
+        QVERIFY2(failure->description().contains(QLatin1String("not for 127.0.0.2")),
+                 qPrintable(failure->description()));
+        QVERIFY(rememberedTlsSession(QStringLiteral("127.0.0.2:") + port) == session);
     }
 
     void certificateIsRefused_data()
@@ -106,7 +216,7 @@ private Q_SLOTS:
         QVERIFY2(!brokerReadARequest(broker), qPrintable(broker.errorOutput()));
     }
 
-    // The operator is told the description, and nothing reaches the broker.
+    // The window is handed the description to tell, and nothing reaches the broker.
     void listTaskTellsTheOperator()
     {
         test::DevBroker broker(test::DevBrokerOptions{QStringLiteral("expired"), verbose});
@@ -115,11 +225,12 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         QString folder;
         const QString start = listTaskStatements(2, folder);
-        QVERIFY(!postListTask(QStringLiteral("x"), broker.address(), broker.user(),
-                              broker.password(), start, folder));
-        QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY2(prompts.messages[0].text.contains(QLatin1String("certificate expired")),
-                 qPrintable(prompts.messages[0].text));
+        const BrokerOutcome outcome = postListTask(QStringLiteral("x"), broker.address(),
+                                                   broker.user(), broker.password(), start, folder);
+        QCOMPARE(outcome.kind, BrokerOutcome::Kind::Failed);
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY2(outcome.detail.contains(QLatin1String("certificate expired")),
+                 qPrintable(outcome.detail));
         QVERIFY(broker.statements().isEmpty());
         QVERIFY(!brokerReadARequest(broker));
     }

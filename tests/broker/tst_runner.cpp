@@ -8,6 +8,9 @@
 using namespace kestro;
 using namespace kestro::broker;
 
+using Kind = BrokerOutcome::Kind;
+Q_DECLARE_METATYPE(kestro::broker::BrokerOutcome::Kind)
+
 namespace {
 const QString receipts = QStringLiteral("MaintainReceipts");
 } // namespace
@@ -31,21 +34,17 @@ private Q_SLOTS:
     void startProcessOutcomes_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<bool>("started");
-        QTest::addColumn<bool>("failed");
-        QTest::newRow("answer 1") << receipts << true << false;
-        QTest::newRow("key in any case") << "maintainreceipts" << true << false;
-        QTest::newRow("unknown key sends the empty statement") << "NoSuchProcess" << false << true;
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("answer 1") << receipts << Kind::Done;
+        QTest::newRow("key in any case") << "maintainreceipts" << Kind::Done;
+        QTest::newRow("unknown key sends the empty statement") << "NoSuchProcess" << Kind::Declined;
     }
     void startProcessOutcomes()
     {
         QFETCH(QString, key);
-        QFETCH(bool, started);
-        QFETCH(bool, failed);
+        QFETCH(Kind, kind);
         test::ScriptedPrompter prompts;
-        bool gotFailed = !failed;
-        QCOMPARE(startProcess(key, gotFailed), started);
-        QCOMPARE(gotFailed, failed);
+        QCOMPARE(startProcess(key).kind, kind);
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(m_broker->statements().value(0), startProcessPath(key));
     }
@@ -54,9 +53,7 @@ private Q_SLOTS:
     {
         test::ScriptedPrompter prompts;
         appState().brokerPassword = QStringLiteral("wrong");
-        bool failed = false;
-        QVERIFY(startProcess(receipts, failed));
-        QVERIFY(failed);
+        QCOMPARE(startProcess(receipts).kind, Kind::RefusedLogon);
         QCOMPARE(prompts.messages.size(), 1);
         QCOMPARE(prompts.messages[0].text, refusedLoginMessage);
         QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
@@ -70,9 +67,7 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         appState().brokerPassword.clear();
         prompts.onConnectionParameters = [] { return false; };
-        bool failed = true;
-        QVERIFY(!startProcess(receipts, failed));
-        QVERIFY(!failed);
+        QCOMPARE(startProcess(receipts).kind, Kind::NotSent);
         QCOMPARE(prompts.connectionParameterWindows, 1);
         QVERIFY(m_broker->statements().isEmpty());
     }
@@ -86,9 +81,7 @@ private Q_SLOTS:
             appState().brokerPassword = password;
             return true;
         };
-        bool failed = true;
-        QVERIFY(startProcess(receipts, failed));
-        QVERIFY(!failed);
+        QCOMPARE(startProcess(receipts).kind, Kind::Done);
         QCOMPARE(prompts.connectionParameterWindows, 1);
     }
 
@@ -98,8 +91,10 @@ private Q_SLOTS:
         QString folder;
         const QString start = listTaskStatements(2, folder);
         const QString parameters = QStringLiteral("A\"1\\;\t;B");
-        QVERIFY(postListTask(parameters, appState().brokerAddress(), appState().brokerUserId,
-                             appState().brokerPassword, start, folder));
+        QCOMPARE(postListTask(parameters, appState().brokerAddress(), appState().brokerUserId,
+                              appState().brokerPassword, start, folder)
+                     .kind,
+                 Kind::Done);
         QVERIFY(prompts.messages.isEmpty());
         const QStringList sent = m_broker->statements();
         QCOMPARE(sent.size(), 3);
@@ -113,15 +108,18 @@ private Q_SLOTS:
         test::ScriptedPrompter prompts;
         const QString folder = QStringLiteral(R"(\CRVWMS\TransferObjects\VelkToFW\Items\List\)");
         const QString start = folder + QStringLiteral("pfNoSuchList.start()");
-        QVERIFY(!postListTask(QStringLiteral("x"), appState().brokerAddress(),
-                              appState().brokerUserId, appState().brokerPassword, start, folder));
-        QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].title, QStringLiteral("Kestro"));
-        QVERIFY2(prompts.messages[0].text.contains(QLatin1String(" EXP ")), qPrintable(prompts.messages[0].text));
-        QVERIFY2(prompts.messages[0].text.contains(QLatin1String("pfNoSuchList")), qPrintable(prompts.messages[0].text));
+        const BrokerOutcome outcome = postListTask(QStringLiteral("x"), appState().brokerAddress(),
+                                                   appState().brokerUserId,
+                                                   appState().brokerPassword, start, folder);
+        // The broker's texts come back for the window to tell; nothing is told here.
+        QCOMPARE(outcome.kind, Kind::Declined);
+        QVERIFY(prompts.messages.isEmpty());
+        QVERIFY2(outcome.detail.contains(QLatin1String(" EXP ")), qPrintable(outcome.detail));
+        QVERIFY2(outcome.detail.contains(QLatin1String("pfNoSuchList")), qPrintable(outcome.detail));
     }
 
-    // A failure other than a refused logon is told by its description, and nothing is retried.
+    // A failure other than a refused logon comes back with its description, and nothing is
+    // retried.
     void postListTaskReportsOtherFailures()
     {
         test::ScriptedPrompter prompts;
@@ -129,13 +127,13 @@ private Q_SLOTS:
         m_broker->stop();
         QString folder;
         const QString start = listTaskStatements(2, folder);
-        QVERIFY(!postListTask(QStringLiteral("x"), address, appState().brokerUserId,
-                              appState().brokerPassword, start, folder));
-        QCOMPARE(prompts.messages.size(), 1);
-        QVERIFY2(prompts.messages[0].text.contains(address), qPrintable(prompts.messages[0].text));
-        QCOMPARE(prompts.messages[0].title, QStringLiteral("Velk"));
-        QCOMPARE(prompts.messages[0].buttons, MessageButtons::Ok);
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        const BrokerOutcome outcome = postListTask(QStringLiteral("x"), address,
+                                                   appState().brokerUserId,
+                                                   appState().brokerPassword, start, folder);
+        QCOMPARE(outcome.kind, Kind::Failed);
+        QVERIFY2(outcome.detail.contains(address), qPrintable(outcome.detail));
+        QVERIFY(outcome.error && outcome.error->kind() == BrokerFailure::Refused);
+        QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(prompts.connectionParameterWindows, 0);
     }
 
@@ -160,9 +158,10 @@ private Q_SLOTS:
         };
         QString folder;
         const QString start = listTaskStatements(1, folder);
-        const bool posted = postListTask(QStringLiteral("I1;I9"), firstAddress, appState().brokerUserId,
-                                         QStringLiteral("wrong"), start, folder);
-        QCOMPARE(posted, changeAddress);
+        const BrokerOutcome outcome = postListTask(QStringLiteral("I1;I9"), firstAddress,
+                                                   appState().brokerUserId,
+                                                   QStringLiteral("wrong"), start, folder);
+        QCOMPARE(outcome.kind, changeAddress ? Kind::Done : Kind::RefusedLogon);
         QCOMPARE(prompts.connectionParameterWindows, 1);
         QCOMPARE(prompts.messages.value(0).text, refusedLoginMessage);
         QVERIFY(m_broker->statements().isEmpty());

@@ -187,14 +187,20 @@ void Session::handleLine(const QByteArray& line)
         closeAfterError(error->code, error->description);
         return;
     }
+    const QJsonObject& request = std::get<QJsonObject>(parsed);
+    QJsonObject response;
     try {
-        respond(dispatch(std::get<QJsonObject>(parsed)));
+        response = dispatch(request);
     } catch (const RequestError& e) {
         log(QStringLiteral("error %1: %2").arg(e.code).arg(e.description));
-        respond(QJsonObject{{QStringLiteral("ok"), false},
-                            {QStringLiteral("code"), e.code},
-                            {QStringLiteral("description"), e.description}});
+        response = QJsonObject{{QStringLiteral("ok"), false},
+                               {QStringLiteral("code"), e.code},
+                               {QStringLiteral("description"), e.description}};
     }
+    // The answer carries the request's id, so the client can tell it answers that request.
+    if (const QJsonValue id = request.value(QStringLiteral("id")); !id.isUndefined())
+        response.insert(QStringLiteral("id"), id);
+    respond(response);
 }
 
 QJsonObject Session::dispatch(const QJsonObject& request)

@@ -1,6 +1,7 @@
 #include "access/gui/frmLogin.h"
 
 #include "access/PasswordHasher.h"
+#include "base/Wait.h"
 #include "access/UserDatabase.h"
 #include "access/gui/ProgramExit.h"
 #include "base/ApplicationState.h"
@@ -187,6 +188,17 @@ void frmLogin::cmdDone_Click()
     accept();
 }
 
+namespace {
+// The hash takes about two seconds by design: it runs on a worker while the window paints and
+// the operator may cancel.
+bool verifyWhileWaiting(const QString& typed, const QString& entry)
+{
+    return runWhileWaiting<bool>(QStringLiteral("the password check"), [typed, entry] {
+        return PasswordHasher::verifyPassword(typed, entry);
+    });
+}
+} // namespace
+
 bool frmLogin::checkLogin()
 {
     const QString userId = txtUid->text().trimmed();
@@ -197,7 +209,7 @@ bool frmLogin::checkLogin()
         const auto entry = db.findPasswordEntry(userId);
         if (!entry)
             return refuse(QStringLiteral("User id not present."), txtUid);
-        if (!PasswordHasher::verifyPassword(password, *entry))
+        if (!verifyWhileWaiting(password, *entry))
             return refuse(QStringLiteral("Password not correct, please try again"), txtPwd);
         const QList<access::UserRight> rights = db.listUserRights(userId, state.location);
         if (rights.isEmpty())
@@ -288,9 +300,11 @@ bool frmLogin::changePassword()
         const auto entry = db.findPasswordEntry(userId);
         if (!entry)
             return refuse(QStringLiteral("Invalid User Id. Please try again."), txtUid);
-        if (!PasswordHasher::verifyPassword(oldPwd, *entry))
+        if (!verifyWhileWaiting(oldPwd, *entry))
             return refuse(QStringLiteral("Invalid password, please try again."), txtOldPwd);
-        db.setPasswordEntry(userId, PasswordHasher::hashPassword(newPwd));
+        db.setPasswordEntry(userId, runWhileWaiting<QString>(
+                                        QStringLiteral("the new password's hash"),
+                                        [newPwd] { return PasswordHasher::hashPassword(newPwd); }));
         return true;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "access/UserDatabase.h"
 #include "broker/ConnectionDefaults.h"
+#include "broker/ConnectionReport.h"
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
@@ -42,10 +43,16 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     form->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);
     form->addRow(label(this, "Label2", QStringLiteral("Server Name")), txtServer);
     form->addRow(label(this, "lblPort", QStringLiteral("Port Number")), txtPort);
-    // Which transport the broker calls use, so nobody types a password believing it encrypted.
-    lblConnection = label(this, "lblConnection",
-                          settings().brokerTls ? QStringLiteral("Connection: TLS (verified)")
-                                               : QStringLiteral("Connection: plain TCP"));
+    // How the last connection really went (TLS version and verified peer, or what failed), so
+    // nobody types a password believing it encrypted; before any, what this installation uses.
+    const broker::ConnectionReport last = broker::lastConnection();
+    QString connection = broker::connectionSummary(last);
+    if (last.state == broker::ConnectionReport::State::None)
+        connection += settings().brokerTls ? QStringLiteral(" (TLS with a verified certificate)")
+                                           : QStringLiteral(" (plain TCP, not encrypted)");
+    lblConnection = label(this, "lblConnection", connection);
+    lblConnection->setWordWrap(true);
+    lblConnection->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdDone);

@@ -8,10 +8,12 @@
 #include "base/Clock.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
+#include "base/Wait.h"
 #include "base/Settings.h"
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <algorithm>
 
 namespace kestro::monitor {
@@ -76,11 +78,20 @@ void sendNotificationMail(const QList<ReportRow>& rows)
                                        "as name@example.com, without a name or blanks.")
                             .arg(address.simplified()));
         } else {
-            mailer.send(settings().smtpServer,
-                        {address, address, QStringLiteral("Report from Broker"),
-                         QStringLiteral("Please find the report attached for interface ") +
-                             appState().interfaceName,
-                         path});
+            const QString server = settings().smtpServer;
+            const MailMessage message{address, address, QStringLiteral("Report from Broker"),
+                                      QStringLiteral("Please find the report attached for interface ") +
+                                          appState().interfaceName,
+                                      path};
+            // The transfer runs on a worker with a mail handle of its own while the operator
+            // waits, with a Cancel; the server is named without its user part.
+            runWhileWaiting<bool>(
+                QStringLiteral("the mail server %1")
+                    .arg(QUrl(server).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath)),
+                [server, message] {
+                    SmtpMailer().send(server, message);
+                    return true;
+                });
             showMessage(QStringLiteral("Mail sent successfully!"));
         }
         QFile::remove(path);

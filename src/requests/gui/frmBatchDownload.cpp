@@ -195,13 +195,21 @@ void frmBatchDownload::postBatch(const QString& frameName)
         const QString text = requests::buildParameterText(frame, values, state.interfaceName);
         QString folder;
         const QString start = broker::listTaskStatements(gIindex, folder);
-        if (broker::postListTask(text, state.brokerAddress(), state.brokerUserId,
-                                 state.brokerPassword, start, folder))
+        const broker::BrokerOutcome outcome = broker::postListTask(
+            text, state.brokerAddress(), state.brokerUserId, state.brokerPassword, start, folder);
+        using Kind = broker::BrokerOutcome::Kind;
+        if (outcome.kind == Kind::Done)
             showMessage(QStringLiteral("Request for batch download posted successfully!"),
                         QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Warning);
-        else
-            showMessage(QStringLiteral("Batch download failed, please try again!"),
+        else if (outcome.kind == Kind::Declined || outcome.kind == Kind::Failed)
+            // One message: the request's own text, then what the broker said or what failed.
+            showMessage(QStringLiteral("Batch download failed, please try again!") +
+                            (outcome.detail.isEmpty() ? QString()
+                                                      : QStringLiteral("\r\n\r\n") + outcome.detail),
                         QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
+        else if (outcome.kind == Kind::Cancelled)
+            showMessage(outcome.detail);
+        // A refused logon has been told; a declined parameters window needs no word.
     });
 }
 
