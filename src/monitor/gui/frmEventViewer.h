@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -64,9 +65,11 @@ public:
     std::function<void(const QString& id, int column)> showEventDetails;
     // Run by the "Notification mail" button; nothing is done while unset.
     std::function<void()> notificationMail;
-    // Run by "View here" of the list's context menu with the row's id and the column (4 or 7)
-    // whose record text is wanted; nothing is done while unset.
+    // Run by "View here" of the list's context menu with the row's id and the column (0..7)
+    // whose whole stored text is wanted; nothing is done while unset.
     std::function<void(const QString& id, int column)> viewRecordHere;
+    // Why "View here" is disabled on a cell (the menu entry's text then), or nullopt.
+    static std::optional<QString> viewHereBlocked(const QTreeWidgetItem& row, int column);
     // Run by the "Export..." button; nothing is done while unset.
     std::function<void()> exportEvents;
     // The selected rows as tab-separated text, one line each, top to bottom (what Ctrl+C copies).
