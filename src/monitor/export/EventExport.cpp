@@ -223,13 +223,18 @@ StatementPages::~StatementPages() = default;
 
 int StatementPages::total()
 {
-    QSqlQuery count = m_reader->connection.run(m_reader->count);
-    if (!count.next()) {
-        if (m_reader->stopped())
-            return 0;
-        throw Failure(count.lastError().text());
+    // A stop interrupts the count too: then there is nothing to count any more.
+    try {
+        QSqlQuery count = m_reader->connection.run(m_reader->count);
+        if (count.next())
+            return count.value(0).toInt();
+        if (!m_reader->stopped())
+            throw Failure(count.lastError().text());
+    } catch (const Failure&) {
+        if (!m_reader->stopped())
+            throw;
     }
-    return count.value(0).toInt();
+    return 0;
 }
 
 bool StatementPages::nextPage(CsvPage& page)
