@@ -10,7 +10,7 @@ packages=(
   libssl-dev openssl libcurl4-openssl-dev
   libqscintilla2-qt6-dev libdtl-dev
   unixodbc unixodbc-dev tdsodbc odbc-postgresql
-  sqlite3
+  sqlite3 libsqlite3-dev
   postgresql
   python3 python3-aiosmtpd time bc
   xvfb xauth

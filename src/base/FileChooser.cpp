@@ -15,6 +15,16 @@ NoFileChooser fallback;
 FileChooser* current = &fallback;
 } // namespace
 
+std::optional<FileChooser::Chosen> FileChooser::saveFile(const QString& title,
+                                                        const QString& suggested,
+                                                        const QStringList& filters)
+{
+    const std::optional<QString> path = saveFileName(title, suggested, filters.join(u";;"));
+    if (!path)
+        return std::nullopt;
+    return Chosen{*path, 0};
+}
+
 FileChooser& fileChooser()
 {
     return *current;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -15,6 +16,15 @@ public:
     // nullopt when the operator cancels.
     virtual std::optional<QString> saveFileName(const QString& title, const QString& suggested,
                                                 const QString& filter) = 0;
+
+    struct Chosen {
+        QString path;
+        int filter = 0; // which of the filters the operator chose, from 0
+    };
+    // The same with a choice of filters that means something to the caller (a file's form, say).
+    // By default the first filter is taken.
+    virtual std::optional<Chosen> saveFile(const QString& title, const QString& suggested,
+                                           const QStringList& filters);
 };
 
 FileChooser& fileChooser();

@@ -240,6 +240,27 @@ private Q_SLOTS:
                  qPrintable(prompts.messages.first().text));
     }
 
+    // A step of preparing the transfer that the mail library refuses (here a server address
+    // beyond its length limit) is told, and nothing is sent; the report stays, 0600.
+    void refusedPreparationIsTold()
+    {
+        test::ScriptedPrompter prompts;
+        prompts.queueInput(kAddress);
+        settings().smtpServer = QStringLiteral("smtp://127.0.0.1/") + QString(9'000'000, u'a');
+        const int before = m_server->messages().size();
+
+        sendNotificationMail(uploadRows({QStringLiteral("101")}));
+
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(prompts.messages.first().text.startsWith(
+                     QLatin1String("The mail could not be prepared (server address)")),
+                 qPrintable(prompts.messages.first().text));
+        QCOMPARE(m_server->messages().size(), before);
+        const QString report = QDir(m_dir.path()).filePath(QStringLiteral("C&R171226104000.log"));
+        QCOMPARE(QFile::permissions(report),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
     void plausibleAddresses_data()
     {
         QTest::addColumn<QString>("address");

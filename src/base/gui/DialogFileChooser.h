@@ -9,6 +9,8 @@ class DialogFileChooser final : public FileChooser {
 public:
     std::optional<QString> saveFileName(const QString& title, const QString& suggested,
                                         const QString& filter) override;
+    std::optional<Chosen> saveFile(const QString& title, const QString& suggested,
+                                   const QStringList& filters) override;
 };
 
 // Installs the dialog chooser unless one (a test's, say) is installed already.

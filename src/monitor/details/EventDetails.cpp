@@ -1,6 +1,7 @@
 #include "monitor/details/EventDetails.h"
 
 #include "monitor/EventConnection.h"
+#include "monitor/EventRendering.h"
 #include "monitor/details/Latin1File.h"
 #include "monitor/details/OutputFolder.h"
 #include "monitor/details/XmlDeclaration.h"
@@ -57,9 +58,31 @@ QString detailsFileName(qint16 column)
                                          : QStringLiteral("CRV_Data.xml");
 }
 
+QString detailFieldCaption(DetailField field)
+{
+    switch (field) {
+    case DetailField::KeyInformation:
+        return QStringLiteral("Key Information");
+    case DetailField::Data:
+        return QStringLiteral("Data");
+    case DetailField::Response:
+        return QStringLiteral("Response");
+    }
+    return {};
+}
+
 namespace {
-// The trimmed text of the record's field, or nullopt after telling why there is none (a record
-// that is gone is not told). Throws Failure from the database.
+bool requireConnectionString(const DetailsContext& context)
+{
+    if (!context.connectionString.isEmpty())
+        return true;
+    showMessage(QStringLiteral("Could not get the connection string to connect to the database "
+                               "server.Please contact your administrator"));
+    return false;
+}
+
+// The record's field as stored, or nullopt after telling why there is none (a record that is
+// gone is not told). Throws Failure from the database.
 std::optional<QString> fetchText(const DetailsContext& context, const QString& id, qint16 column,
                                  const std::function<void()>& beforeEmptyMessage = {})
 {
@@ -67,13 +90,8 @@ std::optional<QString> fetchText(const DetailsContext& context, const QString& i
     const std::optional<DetailField> field = detailsField(kind, column, context.rowStatus);
     // Ids come from the list, which shows the tables' integer keys; anything else builds nothing.
     const QString statement = field ? detailsStatement(kind, *field, id) : QString();
-    if (statement.isEmpty())
+    if (statement.isEmpty() || !requireConnectionString(context))
         return std::nullopt;
-    if (context.connectionString.isEmpty()) {
-        showMessage(QStringLiteral("Could not get the connection string to connect to the database "
-                                   "server.Please contact your administrator"));
-        return std::nullopt;
-    }
     EventConnection connection;
     connection.open(context.connectionString);
     const std::optional<QVariant> value = readFirstField(connection, statement);
@@ -81,12 +99,12 @@ std::optional<QString> fetchText(const DetailsContext& context, const QString& i
         return std::nullopt; // the record is gone: nothing to show
     if (beforeEmptyMessage)
         beforeEmptyMessage();
-    const QString text = value->isNull() ? QString() : value->toString().trimmed();
-    if (text.isEmpty()) {
+    const QString stored = value->isNull() ? QString() : value->toString();
+    if (stored.trimmed().isEmpty()) {
         showMessage(missingTextMessage(*field));
         return std::nullopt;
     }
-    return text;
+    return stored;
 }
 } // namespace
 
@@ -95,15 +113,16 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
 {
     guarded([&] {
         const QString path = QDir(outputFolder()).filePath(detailsFileName(column));
-        const std::optional<QString> text =
+        const std::optional<QString> stored =
             fetchText(context, id, column, [&path] { clearReadOnly(path); });
-        if (!text)
+        if (!stored)
             return;
-        writeLatin1File(path, fixDeclaration(*text) + QStringLiteral("\r\n"));
+        // The file holds the text trimmed; the console's own view keeps it as stored.
+        writePrivateLatin1File(path, fixDeclaration(stored->trimmed()) + QStringLiteral("\r\n"));
         if (opener.openDocument(path))
             return;
         if (showInPlace) {
-            showInPlace(*text, path);
+            showInPlace(*stored, path);
             return;
         }
         showMessage(QStringLiteral("The details were written to %1, but no program could be "
@@ -113,10 +132,39 @@ void showEventDetails(const DetailsContext& context, const QString& id, qint16 c
     });
 }
 
-std::optional<QString> readDetailsText(const DetailsContext& context, const QString& id,
-                                       qint16 column)
+std::optional<QString> readCellText(const DetailsContext& context, const QString& id, int column,
+                                    const QString& columnCaption)
 {
-    return guarded([&] { return fetchText(context, id, column); });
+    return guarded([&]() -> std::optional<QString> {
+        const RecordKind kind = actionKind(context.selectedInterface);
+        const QStringList number = checkedIds({id});
+        if (kind == RecordKind::None || number.isEmpty() || column < 0 ||
+            column >= kEventColumnCount) {
+            showMessage(QStringLiteral("This cell belongs to no record that can be read."));
+            return std::nullopt;
+        }
+        if (!requireConnectionString(context))
+            return std::nullopt;
+        const Statement statement{QStringLiteral("select ") + listColumns(kind)[column] +
+                                      QStringLiteral(" from ") + tableName(kind) +
+                                      QStringLiteral(" where ") + idColumn(kind) +
+                                      QStringLiteral(" = ?"),
+                                  {number.first().toLongLong()}};
+        EventConnection connection;
+        connection.open(context.connectionString);
+        QSqlQuery query = connection.run(statement);
+        if (!query.next()) {
+            showMessage(QStringLiteral("Record %1 is no longer in the database.").arg(id));
+            return std::nullopt;
+        }
+        const QString stored = query.isNull(0) ? QString() : query.value(0).toString();
+        if (stored.isEmpty()) {
+            showMessage(QStringLiteral("Nothing is recorded under %1 for record %2.")
+                            .arg(columnCaption, id));
+            return std::nullopt;
+        }
+        return stored;
+    });
 }
 
 } // namespace kestro::monitor

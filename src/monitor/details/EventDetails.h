@@ -28,21 +28,27 @@ std::optional<DetailField> detailsField(RecordKind kind, qint16 column, const QS
 // "CRV_Data.xml" for column 4, "CRV_ErrDetails.xml" for column 7.
 QString detailsFileName(qint16 column);
 
-// Shows a record's text inside the console: the stored text (trimmed) and the detail file it was
-// or would be written to.
-using ShowInPlace = std::function<void(const QString& text, const QString& detailFile)>;
+// The caption of a detail field, as the window showing it is titled: "Key Information", "Data"
+// or "Response".
+QString detailFieldCaption(DetailField field);
+
+// Shows a record's text inside the console: the text as stored (not trimmed) and the detail file
+// it was written to (trimmed, as every detail file is).
+using ShowInPlace = std::function<void(const QString& storedText, const QString& detailFile)>;
 
 // Reads the record's text on a connection of its own, writes it with an ISO-8859-1 declaration
-// to the detail file of the column in the output folder and has the desktop open it. When the
-// desktop has no program for it, showInPlace (when given) shows the text instead; without it the
-// operator is told where the file is. Every outcome the operator must know of is told through
+// to the detail file of the column in the output folder (0600) and has the desktop open it. When
+// the desktop has no program for it, showInPlace (when given) shows the text instead; without it
+// the operator is told where the file is. Every outcome the operator must know of is told through
 // the prompter; nothing is thrown.
 void showEventDetails(const DetailsContext& context, const QString& id, qint16 column,
                       DocumentOpener& opener = documentOpener(), const ShowInPlace& showInPlace = {});
 
-// The record's text as showEventDetails reads it (trimmed), without writing a file; nullopt when
-// there is none, after telling why as showEventDetails does.
-std::optional<QString> readDetailsText(const DetailsContext& context, const QString& id,
-                                       qint16 column);
+// The whole text of one cell of the list, as stored: the field the column shows for the view's
+// record kind (any of the eight columns), read on a connection of its own, neither trimmed nor
+// shortened. columnCaption names the column in the messages. nullopt after telling why there is
+// nothing to show (no such record any more, nothing stored in the field).
+std::optional<QString> readCellText(const DetailsContext& context, const QString& id, int column,
+                                    const QString& columnCaption);
 
 } // namespace kestro::monitor

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace kestro::monitor {
 
@@ -29,16 +30,34 @@ void clearReadOnly(const QString& path)
     QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner | QFile::WriteUser);
 }
 
+namespace {
+void writeBytes(const QString& path, const QByteArray& bytes,
+                std::optional<QFileDevice::Permissions> permissions)
+{
+    QFile file(path);
+    const auto failed = [&] {
+        return Failure(QStringLiteral("The file %1 could not be written: %2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString()));
+    };
+    // An existing file keeps its mode on open: it is narrowed before the text goes in.
+    if (permissions && file.exists() && !file.setPermissions(*permissions))
+        throw failed();
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Truncate;
+    if (!(permissions ? file.open(mode, *permissions) : file.open(mode)) ||
+        file.write(bytes) != bytes.size() || !file.flush())
+        throw failed();
+}
+} // namespace
+
 void writeLatin1File(const QString& path, const QString& text)
 {
     clearReadOnly(path);
-    QFile file(path);
-    const QByteArray bytes = toLatin1WithReferences(text);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        throw Failure(QStringLiteral("The file %1 could not be written: %2")
-                          .arg(QDir::toNativeSeparators(path), file.errorString()));
-    }
+    writeBytes(path, toLatin1WithReferences(text), std::nullopt);
+}
+
+void writePrivateLatin1File(const QString& path, const QString& text)
+{
+    writeBytes(path, toLatin1WithReferences(text), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace kestro::monitor

@@ -1,14 +1,17 @@
 #include "monitor/export/EventExport.h"
 
+#include "monitor/EventConnection.h"
 #include "monitor/EventRendering.h"
-#include "monitor/export/CsvWriter.h"
+#include "monitor/export/ExportDate.h"
 #include "base/Failure.h"
 
 #include <QDir>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <optional>
+#include <sqlite3.h>
 
 namespace kestro::monitor {
 
@@ -16,90 +19,245 @@ namespace {
 constexpr int kDateColumn = 2;
 constexpr int kStatusColumn = 3;
 
-QString isoText(const QVariant& value)
+sqlite3* sqliteHandle(const EventConnection& connection)
 {
-    const QDateTime moment = toDateTime(value);
-    return moment.isValid() ? moment.toString(Qt::ISODate) : value.toString();
+    const QVariant handle = connection.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+// The value as the Qt SQLite driver answers it (its default precision: a real as text).
+QVariant sqliteValue(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
+            sqlite3_column_bytes(statement, column));
+    }
 }
 } // namespace
+
+void ExportStop::request()
+{
+    m_requested.store(true, std::memory_order_relaxed);
+    const std::lock_guard lock(m_mutex);
+    if (m_sqlite)
+        sqlite3_interrupt(static_cast<sqlite3*>(m_sqlite));
+}
+
+void ExportStop::attachSqlite(void* database)
+{
+    const std::lock_guard lock(m_mutex);
+    m_sqlite = database;
+}
 
 struct StatementPages::Reader {
     EventConnection connection;
     Statement ordered;
     Statement count;
     RecordKind kind = RecordKind::None;
+    ExportStop* stop = nullptr;
+    // SQLite is read through its own interface: the text comes as the UTF-8 it is stored in.
+    sqlite3* sqlite = nullptr;
+    sqlite3_stmt* statement = nullptr;
     std::optional<QSqlQuery> query;
-    std::array<int, kEventColumnCount> index{};
+    QByteArray date;
     bool done = false;
+
+    ~Reader()
+    {
+        if (stop)
+            stop->attachSqlite(nullptr);
+        if (statement)
+            sqlite3_finalize(statement);
+    }
+    bool stopped() const { return stop && stop->requested(); }
+
+    void startSqlite();
+    void startQuery();
+    bool nextSqliteRecord(CsvPage& page);
+    bool nextQueryRecord(CsvPage& page);
+    [[noreturn]] void sqliteFailed() const
+    {
+        throw Failure(QString::fromUtf8(sqlite3_errmsg(sqlite)));
+    }
 };
 
+void StatementPages::Reader::startSqlite()
+{
+    const QByteArray text = ordered.text.toUtf8();
+    if (sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()), &statement, nullptr) !=
+        SQLITE_OK)
+        sqliteFailed();
+    int at = 0;
+    for (const QVariant& value : ordered.values) {
+        ++at;
+        int rc = SQLITE_OK;
+        switch (value.metaType().id()) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(statement, at);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            rc = sqlite3_bind_int64(statement, at, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(statement, at, value.toDouble());
+            break;
+        default: {
+            const QByteArray bound =
+                value.metaType().id() == QMetaType::QDateTime
+                    ? EventConnection::dateTimeText(value.toDateTime(), Dialect::SQLite).toUtf8()
+                    : value.toString().toUtf8();
+            rc = sqlite3_bind_text(statement, at, bound.constData(), int(bound.size()),
+                                   SQLITE_TRANSIENT);
+        }
+        }
+        if (value.isNull() && value.isValid())
+            rc = sqlite3_bind_null(statement, at);
+        if (rc != SQLITE_OK)
+            sqliteFailed();
+    }
+}
+
+void StatementPages::Reader::startQuery()
+{
+    query = connection.run(ordered);
+}
+
+bool StatementPages::Reader::nextSqliteRecord(CsvPage& page)
+{
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE || (rc == SQLITE_INTERRUPT && stopped()))
+        return false;
+    if (rc != SQLITE_ROW)
+        sqliteFailed();
+    for (int column = 0; column < kEventColumnCount; ++column) {
+        const int type = sqlite3_column_type(statement, column);
+        if (column == kStatusColumn) {
+            page.field(QStringView(RowRenderer::statusText(kind, sqliteValue(statement, column),
+                                                           type == SQLITE_NULL)));
+            continue;
+        }
+        // Every stored class reads as text the way the Qt driver shows it.
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        const QByteArrayView stored(text, text ? sqlite3_column_bytes(statement, column) : 0);
+        if (type == SQLITE_NULL) {
+            page.field(QByteArrayView());
+        } else if (column == kDateColumn) {
+            date.resize(0);
+            appendExportDate(date, stored);
+            page.field(QByteArrayView(date));
+        } else {
+            page.field(stored);
+        }
+    }
+    page.endRecord();
+    return true;
+}
+
+bool StatementPages::Reader::nextQueryRecord(CsvPage& page)
+{
+    if (!query->next()) {
+        if (query->lastError().isValid() && !stopped())
+            throw Failure(query->lastError().text());
+        return false;
+    }
+    for (int column = 0; column < kEventColumnCount; ++column) {
+        const bool isNull = query->isNull(column);
+        const QVariant value = query->value(column);
+        if (column == kStatusColumn)
+            page.field(QStringView(RowRenderer::statusText(kind, value, isNull)));
+        else if (isNull)
+            page.field(QByteArrayView());
+        else if (column == kDateColumn)
+            page.field(QByteArrayView(exportDate(value)));
+        else
+            page.field(QStringView(value.toString()));
+    }
+    page.endRecord();
+    return true;
+}
+
 StatementPages::StatementPages(const QString& connectionString, const Statement& statement,
-                               const QString& order, RecordKind kind)
+                               const QString& order, RecordKind kind, ExportStop* stop)
     : m_reader(std::make_unique<Reader>())
 {
     if (kind == RecordKind::None)
         throw Failure(QStringLiteral("This view has no records to export."));
-    m_reader->kind = kind;
-    m_reader->ordered = statement;
+    Reader& r = *m_reader;
+    r.kind = kind;
+    r.stop = stop;
+    // Only the columns written are read: a document's response is left where it is.
+    QStringList columns;
+    for (const QString& name : listColumns(kind))
+        columns << name;
+    r.ordered = Statement{QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                              QStringLiteral(" from (") + statement.text +
+                              QStringLiteral(") exported"),
+                          statement.values};
     if (!order.isEmpty())
-        m_reader->ordered.text += QStringLiteral(" order by ") + order;
-    m_reader->count = Statement{QStringLiteral("select count(*) from (") + statement.text +
-                                    QStringLiteral(") counted"),
-                                statement.values};
-    m_reader->connection.open(connectionString);
+        r.ordered.text += QStringLiteral(" order by ") + order;
+    r.count = Statement{QStringLiteral("select count(*) from (") + statement.text +
+                            QStringLiteral(") counted"),
+                        statement.values};
+    r.connection.open(connectionString);
+    r.sqlite = sqliteHandle(r.connection);
+    if (stop)
+        stop->attachSqlite(r.sqlite);
 }
 
 StatementPages::~StatementPages() = default;
 
 int StatementPages::total()
 {
-    QSqlQuery count = m_reader->connection.run(m_reader->count);
-    if (!count.next())
-        throw Failure(count.lastError().text());
-    return count.value(0).toInt();
+    // A stop interrupts the count too: then there is nothing to count any more.
+    try {
+        QSqlQuery count = m_reader->connection.run(m_reader->count);
+        if (count.next())
+            return count.value(0).toInt();
+        if (!m_reader->stopped())
+            throw Failure(count.lastError().text());
+    } catch (const Failure&) {
+        if (!m_reader->stopped())
+            throw;
+    }
+    return 0;
 }
 
-QList<QStringList> StatementPages::nextPage()
+bool StatementPages::nextPage(CsvPage& page)
 {
     Reader& r = *m_reader;
-    QList<QStringList> page;
-    if (r.done)
-        return page;
-    if (!r.query) {
-        // One forward-only pass over the ordered statement: the driver hands the rows over as
-        // they are read, so the whole result never sits in memory.
-        r.query = r.connection.run(r.ordered);
-        const auto names = listColumns(r.kind);
-        const QSqlRecord record = r.query->record();
-        for (int i = 0; i < kEventColumnCount; ++i) {
-            r.index[i] = record.indexOf(names[i]);
-            if (r.index[i] < 0)
-                throw Failure(
-                    QStringLiteral("The column %1 is missing from the result.").arg(names[i]));
+    if (r.done || r.stopped())
+        return false;
+    if (!r.statement && !r.query) {
+        // One forward-only pass over the ordered statement: the rows are handed over as they are
+        // read, so the whole result never sits in memory.
+        if (r.sqlite)
+            r.startSqlite();
+        else
+            r.startQuery();
+    }
+    const int before = page.records();
+    while (page.records() - before < kPageRecords && page.bytes().size() < kPageBytes) {
+        if (r.stopped() || !(r.sqlite ? r.nextSqliteRecord(page) : r.nextQueryRecord(page))) {
+            r.done = true;
+            break;
         }
     }
-    QSqlQuery& query = *r.query;
-    while (page.size() < kPageSize && query.next()) {
-        QStringList cells;
-        cells.reserve(kEventColumnCount);
-        for (int i = 0; i < kEventColumnCount; ++i) {
-            const int at = r.index[i];
-            if (i == kStatusColumn)
-                cells << RowRenderer::statusText(r.kind, query.value(at), query.isNull(at));
-            else if (query.isNull(at))
-                cells << QString();
-            else if (i == kDateColumn)
-                cells << isoText(query.value(at));
-            else
-                cells << query.value(at).toString();
-        }
-        page << cells;
-    }
-    if (query.lastError().isValid())
-        throw Failure(query.lastError().text());
-    if (page.size() < kPageSize)
-        r.done = true;
-    return page;
+    return page.records() > before;
 }
 
 Statement StatementPages::onlyIds(const Statement& statement, RecordKind kind,
@@ -124,7 +282,7 @@ Statement StatementPages::upTo(const Statement& statement, RecordKind kind, qint
 }
 
 ExportOutcome exportCsv(const QString& path, const QStringList& captions, RecordPages& pages,
-                        ExportProgress& progress, int* records)
+                        ExportProgress& progress, FormulaCells cells, int* records)
 {
     const auto failed = [&path](const QString& why) {
         return Failure(QStringLiteral("The export to %1 failed: %2")
@@ -134,26 +292,32 @@ ExportOutcome exportCsv(const QString& path, const QStringList& captions, Record
     // Written into a temporary file beside it; the chosen name appears only on commit.
     if (!file.open(QIODevice::WriteOnly))
         throw failed(file.errorString());
-    if (file.write(csvRecord(captions)) < 0)
+    CsvPage page(cells);
+    for (const QString& caption : captions)
+        page.field(QStringView(caption));
+    page.endRecord();
+    if (file.write(page.bytes()) < 0)
         throw failed(file.errorString());
-    const int total = pages.total();
-    int done = 0;
-    if (!progress.advance(done, total)) {
+    page.clear();
+    const auto cancelled = [&file] {
         file.cancelWriting();
         return ExportOutcome::Cancelled;
-    }
-    for (QList<QStringList> page = pages.nextPage(); !page.isEmpty(); page = pages.nextPage()) {
-        QByteArray bytes;
-        for (const QStringList& record : page)
-            bytes += csvRecord(record);
-        if (file.write(bytes) < 0)
+    };
+    const int total = pages.total();
+    int done = 0;
+    if (!progress.advance(done, total))
+        return cancelled();
+    while (pages.nextPage(page)) {
+        if (file.write(page.bytes()) < 0)
             throw failed(file.errorString());
-        done += int(page.size());
-        if (!progress.advance(done, qMax(total, done))) {
-            file.cancelWriting();
-            return ExportOutcome::Cancelled;
-        }
+        done += page.records();
+        page.clear();
+        if (!progress.advance(done, qMax(total, done)))
+            return cancelled();
     }
+    // A stop may have ended the reading early: only a whole export takes the name.
+    if (!progress.advance(done, qMax(total, done)))
+        return cancelled();
     if (!file.commit())
         throw failed(file.errorString());
     if (records)

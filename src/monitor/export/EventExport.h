@@ -1,42 +1,62 @@
 #pragma once
 
 #include "monitor/EventCatalogue.h"
-#include "monitor/EventConnection.h"
 #include "monitor/Statement.h"
+#include "monitor/export/CsvWriter.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
-#include <array>
+#include <atomic>
 #include <memory>
-#include <optional>
+#include <mutex>
 
 namespace kestro::monitor {
 
-// The records of a load, handed over a page at a time, in the load's order. Each record is its
-// eight list columns as an export writes them: the whole stored texts, dates in ISO form
-// (yyyy-MM-ddTHH:mm:ss), the status as the list names it, and an empty text for a null.
+// Asks a running export to stop, from any thread: the export looks at it between records, and a
+// statement it waits on (SQLite) is interrupted.
+class ExportStop {
+public:
+    void request();
+    bool requested() const { return m_requested.load(std::memory_order_relaxed); }
+
+    // The SQLite connection (sqlite3*) the export's statements run on, or nullptr.
+    void attachSqlite(void* database);
+
+private:
+    std::atomic<bool> m_requested{false};
+    std::mutex m_mutex;
+    void* m_sqlite = nullptr;
+};
+
+// The records of a load, handed over a page at a time, in the load's order, as CSV. Each record
+// is its eight list columns as an export writes them: the whole stored texts, dates in ISO form
+// (yyyy-MM-ddTHH:mm:ss) or as stored when they have none, the status as the list names it, and
+// an empty field for a null.
 class RecordPages {
 public:
+    // A page ends after this many records, or after the record that takes it past the bytes.
+    static constexpr int kPageRecords = 500;
+    static constexpr qsizetype kPageBytes = 4 * 1024 * 1024;
+
     virtual ~RecordPages() = default;
     // How many records there are in all (for the progress).
     virtual int total() = 0;
-    // The next page; an empty list once every record was handed over.
-    virtual QList<QStringList> nextPage() = 0;
+    // Appends the next records to the page; false once every record was handed over.
+    virtual bool nextPage(CsvPage& page) = 0;
 };
 
 // The records of a statement on the list columns of a kind, read forward a page at a time on a
-// connection of its own (so the viewer's result stays where it is).
+// connection of its own (so the viewer's result stays where it is). Only the exported columns
+// are read. Made, used and destroyed on one thread.
 class StatementPages final : public RecordPages {
 public:
-    static constexpr int kPageSize = 500;
-
     // statement: the view's statement without order; order: the order text (may be empty).
+    // stop (may be nullptr) is looked at between records.
     StatementPages(const QString& connectionString, const Statement& statement,
-                   const QString& order, RecordKind kind);
+                   const QString& order, RecordKind kind, ExportStop* stop = nullptr);
     ~StatementPages() override;
     int total() override;
-    QList<QStringList> nextPage() override;
+    bool nextPage(CsvPage& page) override;
 
     // Only the records with these ids (the checked rows), in the same order; the ids must be
     // whole numbers (see checkedIds).
@@ -64,6 +84,7 @@ enum class ExportOutcome { Written, Cancelled };
 // of that name as it was). Throws Failure when the file cannot be written or the records read.
 // records: how many records were written.
 ExportOutcome exportCsv(const QString& path, const QStringList& captions, RecordPages& pages,
-                        ExportProgress& progress, int* records = nullptr);
+                        ExportProgress& progress, FormulaCells cells = FormulaCells::Guarded,
+                        int* records = nullptr);
 
 } // namespace kestro::monitor

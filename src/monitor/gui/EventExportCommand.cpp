@@ -8,43 +8,106 @@
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/DialogFileChooser.h"
+#include "base/gui/Modal.h"
 
-#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
-#include <QProgressDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <atomic>
+#include <exception>
+#include <memory>
 
 namespace kestro::gui {
 
 namespace {
-// The progress of an export in a window over the viewer; its Cancel button ends the export.
-class ExportProgressDialog final : public monitor::ExportProgress {
+// What the worker and the window share: the progress the worker posts, the stop the window asks
+// for, and how the export ended.
+struct ExportJob {
+    std::atomic<int> done{0};
+    std::atomic<int> total{-1}; // -1 while the records are being counted
+    monitor::ExportStop stop;
+    monitor::ExportOutcome outcome = monitor::ExportOutcome::Cancelled;
+    int written = 0;
+    std::exception_ptr failure;
+};
+
+class JobProgress final : public monitor::ExportProgress {
 public:
-    ExportProgressDialog(QWidget* owner, const QString& path)
-        : m_dialog(QStringLiteral("Exporting events to %1...").arg(QDir::toNativeSeparators(path)),
-                   QStringLiteral("Cancel"), 0, 0, owner)
-    {
-        m_dialog.setObjectName(QStringLiteral("dlgExportProgress"));
-        m_dialog.setWindowTitle(QStringLiteral("Export"));
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(0);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setMinimumWidth(420);
-    }
+    explicit JobProgress(ExportJob& job) : m_job(job) {}
     bool advance(int done, int total) override
     {
-        m_dialog.setMaximum(qMax(total, 1));
-        m_dialog.setValue(qMin(done, qMax(total, 1)));
-        m_dialog.setLabelText(QStringLiteral("Exporting events: %1 of %2 written.")
-                                  .arg(done)
-                                  .arg(total));
-        QCoreApplication::processEvents();
-        return !m_dialog.wasCanceled();
+        m_job.total.store(total, std::memory_order_relaxed);
+        m_job.done.store(done, std::memory_order_relaxed);
+        return !m_job.stop.requested();
     }
 
 private:
-    QProgressDialog m_dialog;
+    ExportJob& m_job;
+};
+
+// The progress of an export over the viewer; it reads the job's figures a few times a second,
+// and its Cancel button asks the job to stop.
+class ExportProgressWindow final : public QDialog {
+public:
+    ExportProgressWindow(QWidget* owner, const QString& path, const ExportJob& job)
+        : QDialog(owner), m_job(job)
+    {
+        setObjectName(QStringLiteral("dlgExportProgress"));
+        setWindowTitle(QStringLiteral("Export"));
+        auto* heading = new QLabel(
+            QStringLiteral("Exporting events to %1").arg(QDir::toNativeSeparators(path)), this);
+        heading->setObjectName(QStringLiteral("lblExportFile"));
+        heading->setWordWrap(true);
+        lblProgress = new QLabel(this);
+        lblProgress->setObjectName(QStringLiteral("lblExportProgress"));
+        barProgress = new QProgressBar(this);
+        barProgress->setObjectName(QStringLiteral("barExportProgress"));
+        barProgress->setAccessibleName(QStringLiteral("Export progress"));
+        barProgress->setRange(0, 0);
+        cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        buttons->addWidget(cmdCancel);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(heading);
+        layout->addWidget(lblProgress);
+        layout->addWidget(barProgress);
+        layout->addLayout(buttons);
+        setMinimumWidth(fontMetrics().averageCharWidth() * 60);
+        connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(&m_refresh, &QTimer::timeout, this, &ExportProgressWindow::refresh);
+        m_refresh.start(100);
+        refresh();
+    }
+
+    void refresh()
+    {
+        const int total = m_job.total.load(std::memory_order_relaxed);
+        const int done = m_job.done.load(std::memory_order_relaxed);
+        if (total < 0) {
+            lblProgress->setText(QStringLiteral("Counting the events..."));
+            return;
+        }
+        barProgress->setRange(0, qMax(total, 1));
+        barProgress->setValue(qMin(done, qMax(total, 1)));
+        lblProgress->setText(
+            QStringLiteral("Exporting events: %1 of %2 written.").arg(done).arg(total));
+    }
+
+private:
+    const ExportJob& m_job;
+    QTimer m_refresh;
+    QLabel* lblProgress;
+    QProgressBar* barProgress;
+    QPushButton* cmdCancel;
 };
 
 QStringList captionsOf(const QTreeWidget& list)
@@ -63,6 +126,12 @@ QString suggestedPath(const QString& view)
         .filePath(QStringLiteral("events-%1-%2.csv")
                       .arg(name, Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
 }
+
+// The save dialog's file types; the second writes every cell as it is stored.
+const QStringList kExportFilters{
+    QStringLiteral("CSV for spreadsheets, formula cells quoted (*.csv)"),
+    QStringLiteral("CSV, cells as stored (*.csv)"),
+};
 } // namespace
 
 void exportViewerEvents(frmEventViewer& viewer)
@@ -78,31 +147,62 @@ void exportViewerEvents(frmEventViewer& viewer)
         ids << row->text(0);
 
     installDialogFileChooser();
-    const std::optional<QString> path =
-        fileChooser().saveFileName(QStringLiteral("Export events"), suggestedPath(viewer.strInterface),
-                                   QStringLiteral("CSV files (*.csv);;All files (*)"));
-    if (!path || path->isEmpty())
+    const std::optional<FileChooser::Chosen> chosen = fileChooser().saveFile(
+        QStringLiteral("Export events"), suggestedPath(viewer.strInterface), kExportFilters);
+    if (!chosen || chosen->path.isEmpty())
         return;
+    const QString path = chosen->path;
+    const monitor::FormulaCells cells =
+        chosen->filter == 1 ? monitor::FormulaCells::AsStored : monitor::FormulaCells::Guarded;
+    monitor::Statement statement;
     try {
         // The records the load holds: those that arrived since are not in the view.
         const monitor::Statement loaded =
             monitor::StatementPages::upTo(view.base, view.kind, view.bound);
-        const monitor::Statement statement =
-            ids.isEmpty() ? loaded : monitor::StatementPages::onlyIds(loaded, view.kind, ids);
-        monitor::StatementPages pages(viewer.strConnString, statement, view.order, view.kind);
-        ExportProgressDialog progress(&viewer, *path);
-        int written = 0;
-        const monitor::ExportOutcome outcome =
-            monitor::exportCsv(*path, captionsOf(*viewer.eventList()), pages, progress, &written);
-        if (outcome == monitor::ExportOutcome::Cancelled)
-            showMessage(QStringLiteral("The export was cancelled; no file was written."));
-        else
-            showMessage(QStringLiteral("%1 events were exported to %2.")
-                            .arg(written)
-                            .arg(QDir::toNativeSeparators(*path)));
+        statement = ids.isEmpty() ? loaded : monitor::StatementPages::onlyIds(loaded, view.kind, ids);
     } catch (const Failure& failure) {
         showFailure(failure);
+        return;
     }
+
+    // The export runs on a worker with a connection of its own; the window only shows how far
+    // it is and can stop it.
+    auto job = std::make_shared<ExportJob>();
+    std::unique_ptr<QThread> worker(QThread::create(
+        [job, path, cells, statement, connection = viewer.strConnString, order = view.order,
+         kind = view.kind, captions = captionsOf(*viewer.eventList())] {
+            try {
+                monitor::StatementPages pages(connection, statement, order, kind, &job->stop);
+                JobProgress progress(*job);
+                job->outcome = monitor::exportCsv(path, captions, pages, progress, cells,
+                                                  &job->written);
+            } catch (...) {
+                job->failure = std::current_exception();
+            }
+        }));
+    ExportProgressWindow window(&viewer, path, *job);
+    QObject::connect(worker.get(), &QThread::finished, &window, &QDialog::accept);
+    worker->start();
+    showModal(window);
+    if (!worker->isFinished()) {
+        // Cancelled, or the window was closed: the worker stops at its next record.
+        job->stop.request();
+        worker->wait();
+    }
+    if (job->failure && !job->stop.requested()) {
+        try {
+            std::rethrow_exception(job->failure);
+        } catch (const std::exception& failure) {
+            showFailure(failure);
+        }
+        return;
+    }
+    if (job->failure || job->outcome == monitor::ExportOutcome::Cancelled)
+        showMessage(QStringLiteral("The export was cancelled; no file was written."));
+    else
+        showMessage(QStringLiteral("%1 events were exported to %2.")
+                        .arg(job->written)
+                        .arg(QDir::toNativeSeparators(path)));
 }
 
 } // namespace kestro::gui

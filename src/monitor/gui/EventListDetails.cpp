@@ -22,11 +22,20 @@ monitor::DetailsContext contextOf(const frmEventViewer& viewer)
             row ? row->text(kStatusColumn) : QString()};
 }
 
-// "Record 42: Data" and the like, naming the column whose text it is.
-QString viewerTitle(const frmEventViewer& viewer, const QString& id, int column)
+QString recordTitle(const QString& id, const QString& field)
 {
-    return QStringLiteral("Record %1: %2")
-        .arg(id, viewer.eventList()->headerItem()->text(column));
+    return QStringLiteral("Record %1: %2").arg(id, field);
+}
+
+// The double click opens the field the details rules name for the cell, which is not always the
+// cell's own (Error Description of a document opens its Response): the title says which.
+QString detailsTitle(const frmEventViewer& viewer, const QString& id, int column)
+{
+    const monitor::DetailsContext context = contextOf(viewer);
+    const std::optional<monitor::DetailField> field = monitor::detailsField(
+        monitor::actionKind(context.selectedInterface), qint16(column), context.rowStatus);
+    return recordTitle(id, field ? monitor::detailFieldCaption(*field)
+                                 : viewer.eventList()->headerItem()->text(column));
 }
 } // namespace
 
@@ -35,7 +44,7 @@ void connectDetailsAndMail(frmEventViewer& viewer)
     installDesktopDocumentOpener();
     // The desktop has the first say; without a program for XML the console shows the record.
     viewer.showEventDetails = [&viewer](const QString& id, int column) {
-        const QString title = viewerTitle(viewer, id, column);
+        const QString title = detailsTitle(viewer, id, column);
         monitor::showEventDetails(
             contextOf(viewer), id, static_cast<qint16>(column), monitor::documentOpener(),
             [title](const QString& text, const QString& file) {
@@ -44,11 +53,13 @@ void connectDetailsAndMail(frmEventViewer& viewer)
                                                   "record is shown here."));
             });
     };
+    // "View here" shows the cell's own field, whole, whatever the column.
     viewer.viewRecordHere = [&viewer](const QString& id, int column) {
+        const QString caption = viewer.eventList()->headerItem()->text(column);
         const std::optional<QString> text =
-            monitor::readDetailsText(contextOf(viewer), id, static_cast<qint16>(column));
+            monitor::readCellText(contextOf(viewer), id, column, caption);
         if (text)
-            RecordViewer::open(viewerTitle(viewer, id, column), *text,
+            RecordViewer::open(recordTitle(id, caption), *text,
                                QDir(monitor::outputFolder())
                                    .filePath(monitor::detailsFileName(qint16(column))));
     };

@@ -55,16 +55,20 @@ RecordViewer::RecordViewer(const QString& title, const QString& storedText,
         m_pretty = m_watcher.result();
         showPretty();
     });
-    // A copy of the text goes to the worker; the window keeps the stored one.
-    m_watcher.setFuture(QtConcurrent::run([text = m_stored] { return monitor::prettyXml(text); }));
+    // A copy of the text goes to the worker; the window keeps the stored one. The worker shares
+    // only its stop flag with the window, so the window can go without waiting for it.
+    m_watcher.setFuture(QtConcurrent::run([text = m_stored, stop = m_stop] {
+        return monitor::prettyXml(text, stop.get());
+    }));
     updateNote();
 }
 
 RecordViewer::~RecordViewer()
 {
-    // A formatting still running finishes on its own; its result is not wanted any more.
+    // A formatting still running stops soon on its own; its result is not wanted any more, and
+    // closing does not wait for it.
+    m_stop->store(true, std::memory_order_relaxed);
     m_watcher.disconnect(this);
-    m_watcher.waitForFinished();
 }
 
 QPointer<RecordViewer> RecordViewer::open(const QString& title, const QString& storedText,
@@ -193,12 +197,14 @@ void RecordViewer::updateNote()
         lines << m_givenNote;
     if (m_formatting)
         lines << QStringLiteral("Formatting the record (%1 characters)...").arg(m_stored.size());
-    else if (!m_pretty.formatted)
+    else if (!m_pretty.formatted && !m_pretty.problem.isEmpty())
         lines << QStringLiteral("The record is not well-formed XML and is shown as it is stored: "
                                 "%1.")
                      .arg(m_pretty.problem);
-    else
+    else if (m_pretty.formatted)
         lines << QStringLiteral("Shown formatted; the stored record is unchanged.");
+    if (!m_formatting && !m_pretty.note.isEmpty())
+        lines << m_pretty.note;
     lblNote->setText(lines.join(QLatin1Char('\n')));
 }
 
@@ -287,9 +293,10 @@ void RecordViewer::cmdOpenDesktop_Click()
 {
     installDesktopDocumentOpener();
     try {
+        // The detail file holds the text trimmed, as the double click writes it.
         monitor::clearReadOnly(m_detailFile);
-        monitor::writeLatin1File(m_detailFile,
-                                 monitor::fixDeclaration(m_stored) + QStringLiteral("\r\n"));
+        monitor::writePrivateLatin1File(
+            m_detailFile, monitor::fixDeclaration(m_stored.trimmed()) + QStringLiteral("\r\n"));
     } catch (const Failure& failure) {
         showFailure(failure);
         return;

@@ -5,6 +5,8 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +25,8 @@ namespace kestro::gui {
 class RecordViewer : public QWidget {
     Q_OBJECT
 public:
-    // title: what the record is ("Upload 42: Data"); detailFile: where "Open with desktop"
+    // title: what the record is ("Record 42: Data"); storedText: the field as stored, which
+    // "Save as..." writes unchanged; detailFile: where "Open with desktop"
     // writes it; note: shown above the text (for instance why the desktop did not open it).
     RecordViewer(const QString& title, const QString& storedText, const QString& detailFile,
                  const QString& note = {}, QWidget* parent = nullptr);
@@ -68,6 +71,7 @@ private:
     monitor::PrettyXml m_pretty{{}, true, {}};
     bool m_formatting = true;
     QFutureWatcher<monitor::PrettyXml> m_watcher;
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
 
     QLabel* lblNote;
     QsciScintilla* m_editor;

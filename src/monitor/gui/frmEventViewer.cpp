@@ -628,6 +628,15 @@ void frmEventViewer::lstEvtViewer_DblClick()
     }
 }
 
+std::optional<QString> frmEventViewer::viewHereBlocked(const QTreeWidgetItem& row, int column)
+{
+    // A status is always rendered from a stored code, even as "-".
+    const QString text = row.text(column);
+    if (text.isEmpty() || (text == u"-" && column != 3))
+        return QStringLiteral("View here (nothing is recorded in this cell)");
+    return std::nullopt;
+}
+
 void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
 {
     const HitTest hit = hitTestList(viewportPosition);
@@ -635,11 +644,13 @@ void frmEventViewer::lstEvtViewer_ContextMenu(const QPoint& viewportPosition)
         return;
     QTreeWidgetItem* item = lstEvtViewer->topLevelItem(hit.row);
     lstEvtViewer->setCurrentItem(item, hit.subItem);
-    // The error description's cell shows the response; every other cell the record's data.
-    const int column = hit.subItem == 7 ? 7 : 4;
+    // "View here" shows the whole stored text of the cell under the pointer.
+    const int column = hit.subItem;
     QMenu menu(this);
-    QAction* viewHere = menu.addAction(QStringLiteral("View here"));
+    QAction* viewHere = menu.addAction(viewHereBlocked(*item, column).value_or(
+        QStringLiteral("View here")));
     viewHere->setObjectName(QStringLiteral("mnuViewHere"));
+    viewHere->setEnabled(!viewHereBlocked(*item, column));
     QAction* copy = menu.addAction(QStringLiteral("Copy"));
     copy->setShortcut(QKeySequence::Copy);
     QAction* chosen = menu.exec(lstEvtViewer->viewport()->mapToGlobal(viewportPosition));

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -58,9 +59,11 @@ public:
     std::function<void(const QString& id, int column)> showEventDetails;
     // Run by the "Notification mail" button; nothing is done while unset.
     std::function<void()> notificationMail;
-    // Run by "View here" of the list's context menu with the row's id and the column (4 or 7)
-    // whose record text is wanted; nothing is done while unset.
+    // Run by "View here" of the list's context menu with the row's id and the column (0..7)
+    // whose whole stored text is wanted; nothing is done while unset.
     std::function<void(const QString& id, int column)> viewRecordHere;
+    // Why "View here" is disabled on a cell (the menu entry's text then), or nullopt.
+    static std::optional<QString> viewHereBlocked(const QTreeWidgetItem& row, int column);
     // Run by the "Export..." button; nothing is done while unset.
     std::function<void()> exportEvents;
     // The list holds the beginning of a long text (see monitor::kListCharacters): a row answers

@@ -59,7 +59,7 @@ void sendNotificationMail(const QList<ReportRow>& rows)
         if (rows.isEmpty())
             return;
 
-        writeLatin1File(path, reportText(rows));
+        writePrivateLatin1File(path, reportText(rows));
         if (std::none_of(rows.begin(), rows.end(), [](const ReportRow& r) { return r.checked; })) {
             QFile::remove(path);
             showMessage(QStringLiteral("Please select events to be mailed"));

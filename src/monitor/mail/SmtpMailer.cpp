@@ -47,6 +47,27 @@ bool serverUnavailable(CURLcode code)
     }
 }
 
+// A step of preparing the transfer that the mail library refused: nothing is sent then.
+void check(CURLcode code, const char* step)
+{
+    if (code != CURLE_OK)
+        throw Failure(QStringLiteral("The mail could not be prepared (%1): %2")
+                          .arg(QLatin1String(step), QString::fromUtf8(curl_easy_strerror(code))));
+}
+
+template <typename Value> void setOption(CURL* curl, CURLoption option, Value value, const char* name)
+{
+    check(curl_easy_setopt(curl, option, value), name);
+}
+
+curl_mimepart* addPart(curl_mime* mime)
+{
+    curl_mimepart* part = curl_mime_addpart(mime);
+    if (!part)
+        throw Failure(QStringLiteral("Out of memory while preparing the mail."));
+    return part;
+}
+
 QByteArray envelopeAddress(const QString& address)
 {
     return '<' + address.toUtf8() + '>';
@@ -97,43 +118,50 @@ void SmtpMailer::send(const QString& serverUrl, const MailMessage& message)
     MimePtr mime(curl_mime_init(curl));
     if (!mime)
         throw Failure(QStringLiteral("Out of memory while preparing the mail."));
-    curl_mimepart* body = curl_mime_addpart(mime.get());
+    // However this call ends, the handle lets go of the buffer and the parts before they go.
+    const struct ResetOnExit {
+        CURL* curl;
+        ~ResetOnExit() { curl_easy_reset(curl); }
+    } resetOnExit{curl};
+    curl_mimepart* body = addPart(mime.get());
     const QByteArray bodyText = message.body.toUtf8();
-    curl_mime_data(body, bodyText.constData(), static_cast<size_t>(bodyText.size()));
-    curl_mime_type(body, "text/plain; charset=utf-8");
-    curl_mime_encoder(body, "quoted-printable");
+    check(curl_mime_data(body, bodyText.constData(), static_cast<size_t>(bodyText.size())),
+          "message body");
+    check(curl_mime_type(body, "text/plain; charset=utf-8"), "body type");
+    check(curl_mime_encoder(body, "quoted-printable"), "body encoding");
 
-    curl_mimepart* attachment = curl_mime_addpart(mime.get());
+    curl_mimepart* attachment = addPart(mime.get());
     const QByteArray path = QFile::encodeName(message.attachmentPath);
     if (curl_mime_filedata(attachment, path.constData()) != CURLE_OK)
         throw Failure(
             QStringLiteral("The file %1 could not be attached.").arg(message.attachmentPath));
-    curl_mime_filename(attachment,
-                       QFileInfo(message.attachmentPath).fileName().toUtf8().constData());
-    curl_mime_type(attachment, "text/plain; charset=ISO-8859-1");
-    curl_mime_encoder(attachment, "base64");
+    check(curl_mime_filename(attachment,
+                             QFileInfo(message.attachmentPath).fileName().toUtf8().constData()),
+          "attachment name");
+    check(curl_mime_type(attachment, "text/plain; charset=ISO-8859-1"), "attachment type");
+    check(curl_mime_encoder(attachment, "base64"), "attachment encoding");
 
     const QByteArray url = serverUrl.toUtf8();
     const QByteArray sender = envelopeAddress(message.sender);
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, sender.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients.get());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime.get());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    // The error buffer first, so that the options after it can describe their failures too.
+    setOption(curl, CURLOPT_ERRORBUFFER, errorText, "error buffer");
+    setOption(curl, CURLOPT_URL, url.constData(), "server address");
+    setOption(curl, CURLOPT_MAIL_FROM, sender.constData(), "sender");
+    setOption(curl, CURLOPT_MAIL_RCPT, recipients.get(), "recipient");
+    setOption(curl, CURLOPT_HTTPHEADER, headers.get(), "headers");
+    setOption(curl, CURLOPT_MIMEPOST, mime.get(), "message");
+    setOption(curl, CURLOPT_NOSIGNAL, 1L, "no signals");
+    setOption(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds, "connect time-out");
+    setOption(curl, CURLOPT_TIMEOUT, kTransferTimeoutSeconds, "transfer time-out");
+    setOption(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps", "protocols");
 
     const CURLcode code = curl_easy_perform(curl);
-    // Nothing of this call may be used by a later one.
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(curl, CURLOPT_MIMEPOST, nullptr);
+    const QString errorDescription = QString::fromUtf8(errorText);
     if (code == CURLE_OK)
         return;
-    const QString description =
-        errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+    const QString description = !errorDescription.isEmpty()
+                                    ? errorDescription
+                                    : QString::fromUtf8(curl_easy_strerror(code));
     if (serverUnavailable(code))
         throw MailServerUnavailable(description);
     throw Failure(description);
