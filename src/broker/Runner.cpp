@@ -1,6 +1,7 @@
 #include "broker/Runner.h"
 
 #include "broker/Catalogue.h"
+#include "broker/LogonRefusal.h"
 #include "base/ApplicationState.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
@@ -36,6 +37,7 @@ QString escapeScriptText(const QString& text)
 
 void reportRefusedLogin()
 {
+    tellLogonRefused();
     showMessage(refusedLoginMessage, QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
     prompter().showConnectionParameters();
 }
