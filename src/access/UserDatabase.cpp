@@ -1,5 +1,6 @@
 #include "access/UserDatabase.h"
 
+#include "base/Installation.h"
 #include "base/Settings.h"
 
 #include <QDir>
@@ -19,8 +20,7 @@ namespace {
 QString defaultTarget()
 {
     const QString configured = settings().userDatabase.trimmed();
-    return configured.isEmpty() ? QDir(programFolder()).filePath(QStringLiteral("CRVDB.db"))
-                                : configured;
+    return configured.isEmpty() ? defaultUserDatabasePath() : configured;
 }
 
 bool isOdbcConnectionString(const QString& target) { return target.contains(QLatin1Char('=')); }

@@ -3,10 +3,13 @@
 #include "access/UserDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <sys/stat.h>
 
 namespace kestro::access {
 
@@ -63,6 +66,13 @@ void createTables(const QString& path)
         throw DatabaseError(failure);
 }
 
+bool folderHandsOnItsGroup(const QString& path)
+{
+    struct stat folder {};
+    const QByteArray name = QFile::encodeName(QFileInfo(path).absolutePath());
+    return ::stat(name.constData(), &folder) == 0 && (folder.st_mode & S_ISGID) != 0;
+}
+
 } // namespace
 
 void createUserDatabase(const QString& path)
@@ -75,6 +85,10 @@ void createUserDatabase(const QString& path)
         throw DatabaseError(QStringLiteral("The user database %1 could not be created: %2")
                                 .arg(path, file.errorString()));
     }
+    // In a folder shared by a group (set-group-ID, such as the package's /var/lib/kestro), the
+    // file takes the folder's group and that group may read and write it; others still may not.
+    if (folderHandsOnItsGroup(path))
+        file.setPermissions(file.permissions() | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
     file.close();
     try {
         createTables(path);

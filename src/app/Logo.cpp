@@ -2,35 +2,49 @@
 
 #include "base/gui/Controls.h"
 
+#include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
+
+// The drawing is built into kestro_gui from logo.qrc; a static library needs its resources
+// registered by hand (outside any namespace).
+static void registerLogoResources()
+{
+    Q_INIT_RESOURCE(logo);
+}
 
 namespace kestro::gui {
 
+QImage logoImage(int size)
+{
+    static const bool registered = (registerLogoResources(), true);
+    (void)registered;
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer drawing(QStringLiteral(":/app/kestro.svg"));
+    QPainter painter(&image);
+    drawing.render(&painter, QRectF(0, 0, size, size));
+    return image;
+}
+
 QPixmap logoPixmap(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(1, 1, size - 2, size - 2);
-    QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, QColor(0x1f, 0x5f, 0x9f));
-    fill.setColorAt(1, QColor(0x0b, 0x2e, 0x55));
-    QPainterPath shape;
-    shape.addRoundedRect(box, size / 6.0, size / 6.0);
-    painter.fillPath(shape, fill);
-    // Two linked rings: the ERP side and the legacy side of the integration.
-    QPen ring(QColor(0xf0, 0xf4, 0xf8), size / 14.0);
-    painter.setPen(ring);
-    const double r = size * 0.2;
-    painter.drawEllipse(QPointF(size * 0.38, size * 0.5), r, r);
-    ring.setColor(QColor(0xf5, 0xa6, 0x23));
-    painter.setPen(ring);
-    painter.drawEllipse(QPointF(size * 0.62, size * 0.5), r, r);
+    // Drawn at the screen's pixel density, so the picture stays sharp on a scaled display.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap = QPixmap::fromImage(logoImage(qRound(size * ratio)));
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+QIcon logoIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(logoImage(size)));
+    return icon;
 }
 
 QLabel* logoLabel(QWidget* parent, const char* name, int size)

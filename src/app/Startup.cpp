@@ -27,7 +27,7 @@ int Main(QApplication& app)
     loadSettings();
     static WidgetPrompter widgets;
     setPrompter(&widgets);
-    QApplication::setWindowIcon(QIcon(logoPixmap(64)));
+    QApplication::setWindowIcon(logoIcon());
 
     // The splash is painted before the pause, which blocks everything else.
     auto splash = std::make_unique<frmSplash>();

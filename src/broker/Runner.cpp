@@ -1,6 +1,7 @@
 #include "broker/Runner.h"
 
 #include "broker/Catalogue.h"
+#include "broker/LogonRefusal.h"
 #include "base/ApplicationState.h"
 #include "base/Prompter.h"
 
@@ -35,6 +36,7 @@ QString escapeScriptText(const QString& text)
 
 void reportRefusedLogin()
 {
+    tellLogonRefused();
     showMessage(refusedLoginMessage, QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Error);
     prompter().showConnectionParameters();
 }

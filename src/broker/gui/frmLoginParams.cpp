@@ -11,6 +11,7 @@
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
 
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +54,9 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     lblConnection = label(this, "lblConnection", connection);
     lblConnection->setWordWrap(true);
     lblConnection->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    chkRemember = new QCheckBox(this);
+    chkRemember->setObjectName(QStringLiteral("chkRemember"));
+    keyringChoice = std::make_unique<RememberInKeyring>(chkRemember, txtUid, txtPwd);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(cmdDone);
@@ -60,6 +64,7 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
     layout->addLayout(form);
+    layout->addWidget(chkRemember);
     layout->addWidget(lblConnection);
     layout->addLayout(buttons);
 
@@ -86,6 +91,7 @@ void frmLoginParams::Form_Load()
     txtPort->setText(state.brokerPort.isEmpty()
                          ? broker::defaultBrokerPort(state.location, state.interfaceName)
                          : state.brokerPort);
+    keyringChoice->load(txtServer->text().trimmed(), txtPort->text().trimmed());
     // The cursor starts in the first box still to be filled in (mostly the password).
     if (QLineEdit* box = firstEmptyBox())
         box->setFocus(Qt::OtherFocusReason);
@@ -122,6 +128,7 @@ void frmLoginParams::cmdDone_Click()
         showFailure(failure, QStringLiteral("The connection parameters could not be remembered "
                                             "for the next login: "));
     }
+    keyringChoice->apply();
     accept();
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "broker/gui/BrokerKeyring.h"
+
 #include <QDialog>
 
+#include <memory>
+
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,6 +37,8 @@ private:
     QLineEdit* txtServer;
     QLineEdit* txtPort;
     QLabel* lblConnection;
+    QCheckBox* chkRemember;
+    std::unique_ptr<RememberInKeyring> keyringChoice;
     QPushButton* cmdDone;
     QPushButton* cmdCancel;
 };

@@ -1,5 +1,6 @@
 #include "monitor/details/OutputFolder.h"
 
+#include "base/Installation.h"
 #include "base/Settings.h"
 
 #include <QDir>
@@ -38,7 +39,10 @@ QString outputFolderFor(const QString& preferred)
 QString outputFolder()
 {
     const QString& over = folderOverride();
-    return over.isEmpty() ? outputFolderFor(programFolder()) : over;
+    if (!over.isEmpty())
+        return over;
+    // An installed program writes its detail files into the operator's own data folder.
+    return outputFolderFor(runsInstalled() ? QString() : programFolder());
 }
 
 void overrideOutputFolderForTesting(const QString& folder)

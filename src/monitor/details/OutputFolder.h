@@ -5,7 +5,8 @@
 namespace kestro::monitor {
 
 // The folder the detail files and the mail report are written to: the program's folder when a
-// file can be created there, else the per-user data folder (created when missing).
+// file can be created there and the program is not installed, else the per-user data folder
+// (created when missing).
 QString outputFolder();
 // The same rule for a given preferred folder.
 QString outputFolderFor(const QString& preferred);
