@@ -275,14 +275,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("filter");
         QTest::addColumn<bool>("guarded");
-        QTest::newRow("for spreadsheets") << 0 << true;
-        QTest::newRow("cells as stored") << 1 << false;
+        QTest::addColumn<bool>("keyless");
+        QTest::newRow("for spreadsheets") << 0 << true << false;
+        QTest::newRow("cells as stored") << 1 << false << false;
+        // A database made elsewhere, whose ids are no key: read in one ordered pass.
+        QTest::newRow("table without a key") << 0 << true << true;
     }
     void wholeViewEqualsTheDatabase()
     {
         QFETCH(int, filter);
         QFETCH(bool, guarded);
+        QFETCH(bool, keyless);
         fill();
+        if (keyless) {
+            m_db->exec(QStringLiteral("create table KEYLESS as select * from EVENT_LOG_TABLE"));
+            m_db->exec(QStringLiteral("drop table EVENT_LOG_TABLE"));
+            m_db->exec(QStringLiteral("alter table KEYLESS rename to EVENT_LOG_TABLE"));
+        }
         test::ScriptedPrompter prompts;
         const QString path = m_dir.filePath(QStringLiteral("all.csv"));
         TypedChooser chooser(path, filter);
