@@ -250,23 +250,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("guarded");
-        QTest::newRow("equals") << "=1+2" << "'=1+2";
-        QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
-        QTest::newRow("minus") << "-4713-01-01" << "'-4713-01-01";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\tx" << "'\tx";
-        QTest::newRow("carriage return, quoted") << "\rx" << "\"'\rx\"";
-        QTest::newRow("comma, quoted") << "=A1,B1" << "\"'=A1,B1\"";
-        QTest::newRow("not at the start") << " =x" << " =x";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("asStored");
+        QTest::newRow("equals") << "=1+2" << "'=1+2" << "=1+2";
+        QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0"
+                              << "+cmd|' /C calc'!A0";
+        QTest::newRow("minus") << "-4713-01-01" << "'-4713-01-01" << "-4713-01-01";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)" << "@SUM(A1)";
+        QTest::newRow("tab") << "\tx" << "'\tx" << "\tx";
+        QTest::newRow("carriage return, quoted") << "\rx" << "\"'\rx\"" << "\"\rx\"";
+        QTest::newRow("comma, quoted") << "=A1,B1" << "\"'=A1,B1\"" << "\"=A1,B1\"";
+        QTest::newRow("quote inside") << "=\"x\"" << "\"'=\"\"x\"\"\"" << "\"=\"\"x\"\"\"";
+        QTest::newRow("not at the start") << " =x" << " =x" << " =x";
+        QTest::newRow("empty") << "" << "" << "";
     }
     void fieldsStartingLikeFormulasAreGuarded()
     {
         QFETCH(QString, value);
         QFETCH(QString, guarded);
+        QFETCH(QString, asStored);
         QCOMPARE(monitor::csvField(value, monitor::FormulaCells::Guarded), guarded);
-        QCOMPARE(monitor::csvField(value, monitor::FormulaCells::AsStored),
-                 monitor::csvField(value.mid(0), monitor::FormulaCells::AsStored));
+        QCOMPARE(monitor::csvField(value, monitor::FormulaCells::AsStored), asStored);
     }
 
     // Every record of the loaded view, not only the page shown: the file is byte for byte the
