@@ -5,6 +5,7 @@
 #include "base/FileChooser.h"
 #include "support/FixedChooser.h"
 #include "support/EventDb.h"
+#include "support/PostgresServer.h"
 #include "support/Files.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/Controls.h"
@@ -399,6 +400,45 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(),
                  QStringList{QStringLiteral("The export was cancelled; no file was written.")});
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The export through the driver (PostgreSQL over ODBC) writes the same bytes as the one
+    // written from a SQLite copy of the same records by another program.
+    void postgresExportEqualsTheDatabase()
+    {
+        test::PostgresServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+        test::EventDb postgres(&server);
+        QVERIFY2(postgres.isReady(), qPrintable(postgres.errorText()));
+        test::EventDb sqlite;
+        QVERIFY2(sqlite.isReady(), qPrintable(sqlite.errorText()));
+        for (test::EventDb* db : {&postgres, &sqlite}) {
+            db->fillEvents(1, 120, QStringLiteral("RESAX"), QDate(2026, 12, 16));
+            for (const Awkward& a : kAwkward)
+                db->insert(QStringLiteral("EVENT_LOG_TABLE"),
+                           {{"Event_id", a.id},
+                            {"Interface_name", "RESAX"},
+                            {"Object_name", "Vouchers, \"daily\""},
+                            {"Event_date", QDateTime(QDate(2026, 12, 17), QTime(23, 59, 58))},
+                            {"Event_status", a.id % 2},
+                            {"Error_code", "E,1"},
+                            {"Key_information", a.key},
+                            {"Error_description", a.description}});
+        }
+        const QString path = m_dir.filePath(QStringLiteral("postgres.csv"));
+        monitor::StatementPages pages(
+            postgres.connectionString(),
+            {QStringLiteral("select * from EVENT_LOG_TABLE where Interface_name = ?"),
+             {QStringLiteral("RESAX")}},
+            QStringLiteral("Event_id desc"), monitor::RecordKind::EventLog);
+        CancelAfter progress(1000);
+        int written = 0;
+        QCOMPARE(monitor::exportCsv(path, kCaptions, pages, progress,
+                                    monitor::FormulaCells::Guarded, &written),
+                 monitor::ExportOutcome::Written);
+        QCOMPARE(written, 120 + int(kAwkward.size()));
+        QCOMPARE(test::readFile(path),
+                 expectedFile(databasePath(sqlite), QStringLiteral("Interface_name = 'RESAX'"), true));
     }
 
     // A stop asked from another thread interrupts the statement the export waits on.
