@@ -267,6 +267,37 @@ private Q_SLOTS:
         QVERIFY(!fileExists(detailsFileName(static_cast<qint16>(column))));
     }
 
+    // "View here" on a cell whose record holds nothing to show tells why.
+    void cellWithNothingToShowIsTold_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("record gone") << "RESAX" << "999" << 4
+                                     << "Record 999 is no longer in the database.";
+        QTest::newRow("null field") << "RESAX" << "1" << 5
+                                    << "Nothing is recorded under Error Type for record 1.";
+        QTest::newRow("view without records") << "CAPS Upload" << "1" << 4
+                                              << "This cell belongs to no record that can be read.";
+        QTest::newRow("id not a number") << "Fidaware Upload" << "1 or 1=1" << 4
+                                         << "This cell belongs to no record that can be read.";
+    }
+    void cellWithNothingToShowIsTold()
+    {
+        QFETCH(QString, view);
+        QFETCH(QString, id);
+        QFETCH(int, column);
+        QFETCH(QString, message);
+        test::ScriptedPrompter prompts;
+        m_db->addEvent(1, QStringLiteral("<Key>1</Key>"));
+        m_db->addDocument(QStringLiteral("UPLOAD_TABLE"), 1, QStringLiteral("<D/>"),
+                          QStringLiteral("<R/>"));
+        QCOMPARE(readCellText(context(view), id, column, QStringLiteral("Error Type")),
+                 std::nullopt);
+        QCOMPARE(prompts.texts(), QStringList{message});
+    }
+
     void withoutConnectionString()
     {
         test::ScriptedPrompter prompts;

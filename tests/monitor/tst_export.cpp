@@ -5,6 +5,7 @@
 #include "base/FileChooser.h"
 #include "support/FixedChooser.h"
 #include "support/EventDb.h"
+#include "support/PostgresServer.h"
 #include "support/Files.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/Controls.h"
@@ -250,23 +251,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("guarded");
-        QTest::newRow("equals") << "=1+2" << "'=1+2";
-        QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0";
-        QTest::newRow("minus") << "-4713-01-01" << "'-4713-01-01";
-        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)";
-        QTest::newRow("tab") << "\tx" << "'\tx";
-        QTest::newRow("carriage return, quoted") << "\rx" << "\"'\rx\"";
-        QTest::newRow("comma, quoted") << "=A1,B1" << "\"'=A1,B1\"";
-        QTest::newRow("not at the start") << " =x" << " =x";
-        QTest::newRow("empty") << "" << "";
+        QTest::addColumn<QString>("asStored");
+        QTest::newRow("equals") << "=1+2" << "'=1+2" << "=1+2";
+        QTest::newRow("plus") << "+cmd|' /C calc'!A0" << "'+cmd|' /C calc'!A0"
+                              << "+cmd|' /C calc'!A0";
+        QTest::newRow("minus") << "-4713-01-01" << "'-4713-01-01" << "-4713-01-01";
+        QTest::newRow("at") << "@SUM(A1)" << "'@SUM(A1)" << "@SUM(A1)";
+        QTest::newRow("tab") << "\tx" << "'\tx" << "\tx";
+        QTest::newRow("carriage return, quoted") << "\rx" << "\"'\rx\"" << "\"\rx\"";
+        QTest::newRow("comma, quoted") << "=A1,B1" << "\"'=A1,B1\"" << "\"=A1,B1\"";
+        QTest::newRow("quote inside") << "=\"x\"" << "\"'=\"\"x\"\"\"" << "\"=\"\"x\"\"\"";
+        QTest::newRow("not at the start") << " =x" << " =x" << " =x";
+        QTest::newRow("empty") << "" << "" << "";
     }
     void fieldsStartingLikeFormulasAreGuarded()
     {
         QFETCH(QString, value);
         QFETCH(QString, guarded);
+        QFETCH(QString, asStored);
         QCOMPARE(monitor::csvField(value, monitor::FormulaCells::Guarded), guarded);
-        QCOMPARE(monitor::csvField(value, monitor::FormulaCells::AsStored),
-                 monitor::csvField(value.mid(0), monitor::FormulaCells::AsStored));
+        QCOMPARE(monitor::csvField(value, monitor::FormulaCells::AsStored), asStored);
     }
 
     // Every record of the loaded view, not only the page shown: the file is byte for byte the
@@ -275,14 +279,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("filter");
         QTest::addColumn<bool>("guarded");
-        QTest::newRow("for spreadsheets") << 0 << true;
-        QTest::newRow("cells as stored") << 1 << false;
+        QTest::addColumn<bool>("keyless");
+        QTest::newRow("for spreadsheets") << 0 << true << false;
+        QTest::newRow("cells as stored") << 1 << false << false;
+        // A database made elsewhere, whose ids are no key: read in one ordered pass.
+        QTest::newRow("table without a key") << 0 << true << true;
     }
     void wholeViewEqualsTheDatabase()
     {
         QFETCH(int, filter);
         QFETCH(bool, guarded);
+        QFETCH(bool, keyless);
         fill();
+        if (keyless) {
+            m_db->exec(QStringLiteral("create table KEYLESS as select * from EVENT_LOG_TABLE"));
+            m_db->exec(QStringLiteral("drop table EVENT_LOG_TABLE"));
+            m_db->exec(QStringLiteral("alter table KEYLESS rename to EVENT_LOG_TABLE"));
+        }
         test::ScriptedPrompter prompts;
         const QString path = m_dir.filePath(QStringLiteral("all.csv"));
         TypedChooser chooser(path, filter);
@@ -387,6 +400,45 @@ private Q_SLOTS:
         QCOMPARE(prompts.texts(),
                  QStringList{QStringLiteral("The export was cancelled; no file was written.")});
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // The export through the driver (PostgreSQL over ODBC) writes the same bytes as the one
+    // written from a SQLite copy of the same records by another program.
+    void postgresExportEqualsTheDatabase()
+    {
+        test::PostgresServer server;
+        QVERIFY2(server.isRunning(), qPrintable(server.errorText()));
+        test::EventDb postgres(&server);
+        QVERIFY2(postgres.isReady(), qPrintable(postgres.errorText()));
+        test::EventDb sqlite;
+        QVERIFY2(sqlite.isReady(), qPrintable(sqlite.errorText()));
+        for (test::EventDb* db : {&postgres, &sqlite}) {
+            db->fillEvents(1, 120, QStringLiteral("RESAX"), QDate(2026, 12, 16));
+            for (const Awkward& a : kAwkward)
+                db->insert(QStringLiteral("EVENT_LOG_TABLE"),
+                           {{"Event_id", a.id},
+                            {"Interface_name", "RESAX"},
+                            {"Object_name", "Vouchers, \"daily\""},
+                            {"Event_date", QDateTime(QDate(2026, 12, 17), QTime(23, 59, 58))},
+                            {"Event_status", a.id % 2},
+                            {"Error_code", "E,1"},
+                            {"Key_information", a.key},
+                            {"Error_description", a.description}});
+        }
+        const QString path = m_dir.filePath(QStringLiteral("postgres.csv"));
+        monitor::StatementPages pages(
+            postgres.connectionString(),
+            {QStringLiteral("select * from EVENT_LOG_TABLE where Interface_name = ?"),
+             {QStringLiteral("RESAX")}},
+            QStringLiteral("Event_id desc"), monitor::RecordKind::EventLog);
+        CancelAfter progress(1000);
+        int written = 0;
+        QCOMPARE(monitor::exportCsv(path, kCaptions, pages, progress,
+                                    monitor::FormulaCells::Guarded, &written),
+                 monitor::ExportOutcome::Written);
+        QCOMPARE(written, 120 + int(kAwkward.size()));
+        QCOMPARE(test::readFile(path),
+                 expectedFile(databasePath(sqlite), QStringLiteral("Interface_name = 'RESAX'"), true));
     }
 
     // A stop asked from another thread interrupts the statement the export waits on.

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
+#include <vector>
 #include <sqlite3.h>
 
 namespace kestro::monitor {
@@ -66,9 +67,18 @@ struct StatementPages::Reader {
     Statement count;
     RecordKind kind = RecordKind::None;
     ExportStop* stop = nullptr;
+    Statement keys;      // the ids of the records, in the load's order
+    QString lookupText;  // one record by its id
     // SQLite is read through its own interface: the text comes as the UTF-8 it is stored in.
+    // Where the id is the table's key, the ids are sorted first and the records read one by
+    // one, so that SQLite never sorts whole records (twenty of 50 MB would be a gigabyte).
     sqlite3* sqlite = nullptr;
     sqlite3_stmt* statement = nullptr;
+    bool byKeys = false;
+    std::vector<qint64> ids;
+    size_t nextId = 0;
+    bool started = false;
+    bool reading = false; // in the read transaction that spans the ids and the records
     std::optional<QSqlQuery> query;
     QByteArray date;
     bool done = false;
@@ -79,12 +89,18 @@ struct StatementPages::Reader {
             stop->attachSqlite(nullptr);
         if (statement)
             sqlite3_finalize(statement);
+        if (reading)
+            sqlite3_exec(sqlite, "rollback", nullptr, nullptr, nullptr);
     }
     bool stopped() const { return stop && stop->requested(); }
 
+    void start();
     void startSqlite();
     void startQuery();
+    sqlite3_stmt* prepareSqlite(const Statement& text);
+    bool idIsTheKey(const QString& table, const QString& column) const;
     bool nextSqliteRecord(CsvPage& page);
+    void writeSqliteRecord(CsvPage& page);
     bool nextQueryRecord(CsvPage& page);
     [[noreturn]] void sqliteFailed() const
     {
@@ -92,44 +108,97 @@ struct StatementPages::Reader {
     }
 };
 
-void StatementPages::Reader::startSqlite()
+sqlite3_stmt* StatementPages::Reader::prepareSqlite(const Statement& source)
 {
-    const QByteArray text = ordered.text.toUtf8();
-    if (sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()), &statement, nullptr) !=
-        SQLITE_OK)
+    const QByteArray text = source.text.toUtf8();
+    sqlite3_stmt* prepared = nullptr;
+    if (sqlite3_prepare_v2(sqlite, text.constData(), int(text.size()), &prepared, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_finalize(prepared);
         sqliteFailed();
+    }
     int at = 0;
-    for (const QVariant& value : ordered.values) {
+    for (const QVariant& value : source.values) {
         ++at;
         int rc = SQLITE_OK;
         switch (value.metaType().id()) {
         case QMetaType::UnknownType:
-            rc = sqlite3_bind_null(statement, at);
+            rc = sqlite3_bind_null(prepared, at);
             break;
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            rc = sqlite3_bind_int64(statement, at, value.toLongLong());
+            rc = sqlite3_bind_int64(prepared, at, value.toLongLong());
             break;
         case QMetaType::Double:
-            rc = sqlite3_bind_double(statement, at, value.toDouble());
+            rc = sqlite3_bind_double(prepared, at, value.toDouble());
             break;
         default: {
             const QByteArray bound =
                 value.metaType().id() == QMetaType::QDateTime
                     ? EventConnection::dateTimeText(value.toDateTime(), Dialect::SQLite).toUtf8()
                     : value.toString().toUtf8();
-            rc = sqlite3_bind_text(statement, at, bound.constData(), int(bound.size()),
+            rc = sqlite3_bind_text(prepared, at, bound.constData(), int(bound.size()),
                                    SQLITE_TRANSIENT);
         }
         }
         if (value.isNull() && value.isValid())
-            rc = sqlite3_bind_null(statement, at);
-        if (rc != SQLITE_OK)
+            rc = sqlite3_bind_null(prepared, at);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(prepared);
             sqliteFailed();
+        }
     }
+    return prepared;
+}
+
+bool StatementPages::Reader::idIsTheKey(const QString& table, const QString& column) const
+{
+    const char* type = nullptr;
+    const char* collation = nullptr;
+    int notNull = 0;
+    int primaryKey = 0;
+    int autoIncrement = 0;
+    return sqlite3_table_column_metadata(sqlite, "main", table.toUtf8().constData(),
+                                         column.toUtf8().constData(), &type, &collation, &notNull,
+                                         &primaryKey, &autoIncrement) == SQLITE_OK &&
+           primaryKey != 0;
+}
+
+void StatementPages::Reader::startSqlite()
+{
+    byKeys = idIsTheKey(tableName(kind), idColumn(kind));
+    if (!byKeys) {
+        statement = prepareSqlite(ordered);
+        return;
+    }
+    // One snapshot for the ids and the records, read without a lock taken per record.
+    if (sqlite3_exec(sqlite, "begin", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqliteFailed();
+    reading = true;
+    sqlite3_stmt* sorted = prepareSqlite(keys);
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(sorted)) == SQLITE_ROW)
+        ids.push_back(sqlite3_column_int64(sorted, 0));
+    sqlite3_finalize(sorted);
+    if (rc != SQLITE_DONE && !(rc == SQLITE_INTERRUPT && stopped()))
+        sqliteFailed();
+    statement = prepareSqlite({lookupText, {}});
+}
+
+void StatementPages::Reader::start()
+{
+    if (started)
+        return;
+    started = true;
+    // One forward-only pass: the rows are handed over as they are read, so the whole result
+    // never sits in memory.
+    if (sqlite)
+        startSqlite();
+    else
+        startQuery();
 }
 
 void StatementPages::Reader::startQuery()
@@ -139,11 +208,28 @@ void StatementPages::Reader::startQuery()
 
 bool StatementPages::Reader::nextSqliteRecord(CsvPage& page)
 {
-    const int rc = sqlite3_step(statement);
-    if (rc == SQLITE_DONE || (rc == SQLITE_INTERRUPT && stopped()))
-        return false;
-    if (rc != SQLITE_ROW)
-        sqliteFailed();
+    for (;;) {
+        if (byKeys) {
+            if (nextId >= ids.size())
+                return false;
+            sqlite3_reset(statement);
+            if (sqlite3_bind_int64(statement, 1, ids[nextId++]) != SQLITE_OK)
+                sqliteFailed();
+        }
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE && byKeys)
+            continue; // deleted since its id was read
+        if (rc == SQLITE_DONE || (rc == SQLITE_INTERRUPT && stopped()))
+            return false;
+        if (rc != SQLITE_ROW)
+            sqliteFailed();
+        writeSqliteRecord(page);
+        return true;
+    }
+}
+
+void StatementPages::Reader::writeSqliteRecord(CsvPage& page)
+{
     for (int column = 0; column < kEventColumnCount; ++column) {
         const int type = sqlite3_column_type(statement, column);
         if (column == kStatusColumn) {
@@ -165,7 +251,6 @@ bool StatementPages::Reader::nextSqliteRecord(CsvPage& page)
         }
     }
     page.endRecord();
-    return true;
 }
 
 bool StatementPages::Reader::nextQueryRecord(CsvPage& page)
@@ -213,6 +298,14 @@ StatementPages::StatementPages(const QString& connectionString, const Statement&
     r.count = Statement{QStringLiteral("select count(*) from (") + statement.text +
                             QStringLiteral(") counted"),
                         statement.values};
+    r.keys = Statement{QStringLiteral("select ") + idColumn(kind) + QStringLiteral(" from (") +
+                           statement.text + QStringLiteral(") exported"),
+                       statement.values};
+    if (!order.isEmpty())
+        r.keys.text += QStringLiteral(" order by ") + order;
+    r.lookupText = QStringLiteral("select ") + columns.join(QLatin1Char(',')) +
+                   QStringLiteral(" from ") + tableName(kind) + QStringLiteral(" where ") +
+                   idColumn(kind) + QStringLiteral(" = ?");
     r.connection.open(connectionString);
     r.sqlite = sqliteHandle(r.connection);
     if (stop)
@@ -223,6 +316,12 @@ StatementPages::~StatementPages() = default;
 
 int StatementPages::total()
 {
+    Reader& r = *m_reader;
+    if (r.sqlite) {
+        r.start();
+        if (r.byKeys)
+            return int(r.ids.size());
+    }
     // A stop interrupts the count too: then there is nothing to count any more.
     try {
         QSqlQuery count = m_reader->connection.run(m_reader->count);
@@ -242,14 +341,7 @@ bool StatementPages::nextPage(CsvPage& page)
     Reader& r = *m_reader;
     if (r.done || r.stopped())
         return false;
-    if (!r.statement && !r.query) {
-        // One forward-only pass over the ordered statement: the rows are handed over as they are
-        // read, so the whole result never sits in memory.
-        if (r.sqlite)
-            r.startSqlite();
-        else
-            r.startQuery();
-    }
+    r.start();
     const int before = page.records();
     while (page.records() - before < kPageRecords && page.bytes().size() < kPageBytes) {
         if (r.stopped() || !(r.sqlite ? r.nextSqliteRecord(page) : r.nextQueryRecord(page))) {
