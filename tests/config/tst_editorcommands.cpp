@@ -88,6 +88,23 @@ private Q_SLOTS:
         QVERIFY(fixture.main->findChildren<gui::frmERPParams*>().isEmpty());
     }
 
+    // A broker that cannot be reached is told once, by the connection's failure; the window
+    // goes without a second message.
+    void erpParameterCommandWithTheBrokerDownTellsOnce()
+    {
+        test::EditorFixture fixture(QStringLiteral("Alcoa"));
+        fixture.broker->stop();
+        test::ScriptedPrompter prompts;
+        fixture.main->mnuAlcoaERPParams_Click();
+        test::EditorFixture::flushDeletes();
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(!prompts.messages[0].text.contains(QLatin1String("not found")),
+                 qPrintable(prompts.messages[0].text));
+        QVERIFY2(prompts.messages[0].text.contains(fixture.broker->port()),
+                 qPrintable(prompts.messages[0].text));
+        QVERIFY(fixture.main->findChildren<gui::frmERPParams*>().isEmpty());
+    }
+
     void brokerConfigurationCommand()
     {
         test::EditorFixture fixture(QStringLiteral("Fidaware"));
@@ -97,7 +114,9 @@ private Q_SLOTS:
         test::EditorFixture::flushDeletes();
         QVERIFY(previous.isNull());
         QVERIFY(prompts.messages.isEmpty());
-        auto* window = qobject_cast<gui::frmConfig*>(gui::activeChild()->widget());
+        QMdiSubWindow* active = gui::activeChild();
+        QVERIFY(active);
+        auto* window = qobject_cast<gui::frmConfig*>(active->widget());
         QVERIFY(window);
         QCOMPARE(window->lblHeader->text(),
                  QStringLiteral("Broker configuation for interface Fidaware"));
