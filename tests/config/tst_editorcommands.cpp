@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
+#include "access/gui/ProgramExit.h"
 #include "base/gui/ChildWindows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/GuiTestMain.h"
@@ -103,6 +104,34 @@ private Q_SLOTS:
         QVERIFY2(prompts.messages[0].text.contains(fixture.broker->port()),
                  qPrintable(prompts.messages[0].text));
         QVERIFY(fixture.main->findChildren<gui::frmERPParams*>().isEmpty());
+    }
+
+    // The program's Exit closes the editors first: one whose unsaved edits the operator keeps
+    // stays open, and so does the program.
+    void programExitKeepsAnEditorWithKeptEdits_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("edits kept") << false;
+        QTest::newRow("edits discarded") << true;
+    }
+    void programExitKeepsAnEditorWithKeptEdits()
+    {
+        QFETCH(bool, discard);
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        test::ScriptedPrompter prompts;
+        int ends = 0;
+        gui::setEndProgramHandler([&ends] { ++ends; });
+        fixture.main->mnuWMSBrokerConfig_Click();
+        const QPointer<gui::frmConfig> window = fixture.main->findChild<gui::frmConfig*>();
+        QVERIFY(window);
+        window->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->setText(QStringLiteral("x@y"));
+        prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
+        fixture.main->mnuExit_Click();
+        test::EditorFixture::flushDeletes();
+        gui::setEndProgramHandler({});
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(ends, discard ? 1 : 0);
+        QCOMPARE(window.isNull(), discard);
     }
 
     void brokerConfigurationCommand()
