@@ -271,7 +271,7 @@ private Q_SLOTS:
         window->cmdSave_Click();
         QCOMPARE(prompts.messages.size(), 1);
         const RecordedMessage& message = prompts.messages[0];
-        QCOMPARE(message.buttons, MessageButtons::YesNo);
+        QCOMPARE(message.buttons, MessageButtons::YesNoDefaultNo);
         QCOMPARE(message.title, QStringLiteral("Velk"));
         for (const char* row : {"row 4: TransactionType, now Region",
                                 "row 5: Currency, now TransactionType",
