@@ -21,6 +21,12 @@
 #include <QTreeWidget>
 #include <QFileInfo>
 
+#include <QProcess>
+#include <QScopeGuard>
+#include <QProcessEnvironment>
+#include <QElapsedTimer>
+
+#include <csignal>
 #include <sys/stat.h>
 
 using kestro::test::child;
@@ -380,6 +386,71 @@ private Q_SLOTS:
         QCOMPARE(duringTheWrite[0].written, text);
         QCOMPARE(parameterVersions().size(), 1);
         QVERIFY(parameterVersions()[0].confirmed);
+    }
+
+    // Run only as the child of killedSaveLeavesAVersionNotWritten: a save of the Resax
+    // parameters against the broker named in the environment, which the parent kills.
+    void childSaveThatIsKilled()
+    {
+        const QStringList broker = qEnvironmentVariable("KESTRO_TEST_KILLED_SAVE").split('|');
+        if (broker.size() != 5)
+            QSKIP("run as the child of killedSaveLeavesAVersionNotWritten");
+        config::HistoryStore::overridePathForTesting(broker[4]);
+        appState() = ApplicationState{};
+        appState().interfaceName = QStringLiteral("Resax");
+        appState().brokerServer = broker[0];
+        appState().brokerPort = broker[1];
+        appState().brokerUserId = broker[2];
+        appState().brokerPassword = broker[3];
+        const broker::BrokerFileInterface files(QStringLiteral("resax"));
+        config::writeKeepingHistory(BrokerFileKind::Parameters, QStringLiteral("<before/>"),
+                                    QStringLiteral("<never/>"));
+    }
+
+    // kill -9 during a Save: the version kept before the write stays, marked as not written.
+    void killedSaveLeavesAVersionNotWritten()
+    {
+        test::EditorFixture fixture(QStringLiteral("Resax"));
+        test::ScriptedPrompter prompts;
+        const QString before = test::storedDocument(*fixture.broker, financeParameters);
+        // The broker is stopped, so the save waits in its conversation once the version is kept.
+        const qint64 brokerPid = fixture.broker->process().processId();
+        QVERIFY(::kill(pid_t(brokerPid), SIGSTOP) == 0);
+        const auto resumeBroker = qScopeGuard([brokerPid] { ::kill(pid_t(brokerPid), SIGCONT); });
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KESTRO_TEST_KILLED_SAVE"),
+                           QStringList{fixture.broker->host(), fixture.broker->port(),
+                                       fixture.broker->user(), fixture.broker->password(),
+                                       config::HistoryStore::defaultPath()}
+                               .join('|'));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("childSaveThatIsKilled")});
+        QVERIFY2(child.waitForStarted(5000), qPrintable(child.errorString()));
+        const auto stopChild = qScopeGuard([&child] {
+            child.kill();
+            child.waitForFinished(5000);
+        });
+        QElapsedTimer waited;
+        waited.start();
+        QList<config::FileVersion> versions;
+        while (versions.isEmpty() && waited.elapsed() < 10000 &&
+               child.state() == QProcess::Running) {
+            QTest::qWait(20);
+            versions = parameterVersions();
+        }
+        QVERIFY2(!versions.isEmpty(), "the child kept no version within 10 s");
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        versions = parameterVersions();
+        QCOMPARE(versions.size(), 1);
+        QVERIFY(!versions[0].confirmed);
+        QCOMPARE(versions[0].written, QStringLiteral("<never/>"));
+        QCOMPARE(test::storedDocument(*fixture.broker, financeParameters), before);
     }
 
     // A version whose write never finished shows as not written; its text is not offered for
