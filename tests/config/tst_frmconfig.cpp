@@ -606,6 +606,33 @@ private Q_SLOTS:
             QCOMPARE(c.text("txtEmail"), QStringLiteral("other@velk.local"));
     }
 
+    // A group login's choice of another interface asks before it drops unsaved edits.
+    void choosingAnotherInterfaceAsksFirst()
+    {
+        test::EditorFixture fixture(QStringLiteral("finance"));
+        appState().location = QStringLiteral("Sweden");
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        auto* interfaces = child<QComboBox>(*window, "cmbCoveredInterface");
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Lon")));
+        window->cmbCoveredInterface_Click();
+        c.box("txtEmail")->setText(QStringLiteral("kept@velk.local"));
+        prompts.queueAnswer(MessageAnswer::No);
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Resax")));
+        window->cmbCoveredInterface_Click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+        QCOMPARE(interfaces->currentText(), QStringLiteral("Lon"));
+        QCOMPARE(window->editedInterface(), QStringLiteral("lon"));
+        QCOMPARE(c.text("txtEmail"), QStringLiteral("kept@velk.local"));
+        prompts.queueAnswer(MessageAnswer::Yes);
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Resax")));
+        window->cmbCoveredInterface_Click();
+        QCOMPARE(window->editedInterface(), QStringLiteral("resax"));
+        QVERIFY(!window->hasUnsavedEdits());
+    }
+
     // Escape meant for an open list closes the list alone.
     void escapeInAnOpenListClosesOnlyTheList()
     {

@@ -277,6 +277,13 @@ void frmConfig::cmbCoveredInterface_Click()
 {
     if (cmbCoveredInterface->currentIndex() < 0)
         return;
+    // Another interface's file replaces the boxes: unsaved edits go only when the operator agrees.
+    if (hasUnsavedEdits() && !confirmDiscardEdits()) {
+        const QSignalBlocker blocker(cmbCoveredInterface);
+        cmbCoveredInterface->setCurrentIndex(
+            cmbCoveredInterface->findText(m_interface, Qt::MatchFixedString));
+        return;
+    }
     m_interface = cmbCoveredInterface->currentText().toLower();
     strLInterface.clear();
     Form_Load();
