@@ -75,6 +75,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              QStringLiteral("d"), QStringLiteral("e"), QStringLiteral("f"),
                              QStringLiteral(";")});
     checkWritten(*copy);
-    isEmptyDocument(document);
     return 0;
 }

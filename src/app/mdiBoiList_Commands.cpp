@@ -8,8 +8,12 @@
 #include "broker/gui/frmLoginParams.h"
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
+#include "base/gui/ChildWindows.h"
 #include "base/gui/Modal.h"
 #include "app/frmAbout.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace kestro::gui {
 
@@ -58,7 +62,13 @@ void mdiBoiList::mnuLogin_Click()
 
 void mdiBoiList::mnuExit_Click()
 {
-    closeActiveChild();
+    // The children close before the program ends; one that stays open (an editor whose unsaved
+    // edits the operator keeps) keeps the program open too.
+    if (QMdiArea* area = gui::childArea()) {
+        for (QMdiSubWindow* frame : area->subWindowList())
+            if (frame->isVisible() && !frame->close())
+                return;
+    }
     endProgram();
 }
 

@@ -17,8 +17,8 @@ namespace kestro::config {
 // the broker had them, byte for byte.
 class EditedDocument {
 public:
-    // Parses the text within the broker document limits; nullopt and, in failure, a message naming what was read,
-    // the limit or the parser's complaint and where it stands.
+    // Parses the text within the broker document limits; nullopt and, in failure, a message naming
+    // what was read, the limit or the parser's complaint and where it stands.
     static std::optional<EditedDocument> read(const QString& text, const QString& what,
                                               QString* failure);
 

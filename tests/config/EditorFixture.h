@@ -6,6 +6,7 @@
 #include "base/ApplicationState.h"
 #include "base/gui/Modal.h"
 #include "app/mdiBoiList.h"
+#include "config/gui/DiffView.h"
 #include "support/DevBroker.h"
 
 #include <QCoreApplication>
@@ -40,6 +41,14 @@ struct EditorFixture {
         flushDeletes();
     }
 
+    // Keys reach the window's shortcuts only in the active window, with the focus inside.
+    void focus(QWidget* widget) const
+    {
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        widget->setFocus();
+    }
+
     static void flushDeletes()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -55,6 +64,26 @@ inline void answerSavePreview(bool save = true)
         preview.findChild<QPushButton*>(save ? QStringLiteral("cmdConfirmSave")
                                              : QStringLiteral("cmdCancelSave"))
             ->click();
+    });
+}
+
+// The texts the next Save preview compares, exactly; then it is answered with Save.
+struct PreviewTexts {
+    QString current;
+    QString next;
+    bool shown = false;
+};
+inline void answerSavePreview(PreviewTexts& texts)
+{
+    gui::queueModalHook([&texts](QDialog& preview) {
+        QVERIFY2(preview.objectName() == QStringLiteral("SavePreview"),
+                 qPrintable(preview.objectName()));
+        auto* diff = preview.findChild<gui::DiffView*>();
+        QVERIFY(diff);
+        texts.current = diff->oldText();
+        texts.next = diff->newText();
+        texts.shown = true;
+        preview.findChild<QPushButton*>(QStringLiteral("cmdConfirmSave"))->click();
     });
 }
 

@@ -36,27 +36,26 @@ QString nested(int depth)
 
 // A configuration as an operator's broker may keep it: its own declaration, comments, single
 // quotes, an entity, CDATA, an empty-element tag and its own indentation.
-const QString wms = QStringLiteral(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<!-- Velk WMS broker configuration -->\n"
-    "<WMSConfiguration>\n"
-    "    <DSN>sqlite:/data/events.db</DSN>\n"
-    "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
-    "    <Object kind='list'>\n"
-    "        <ObjectName>A</ObjectName>\n"
-    "        <MethodName>List</MethodName>\n"
-    "        <BusComponentName>A &amp; Co</BusComponentName>\n"
-    "        <Email/>\n"
-    "        <TimeOut>30000</TimeOut>\n"
-    "    </Object>\n"
-    "    <!-- B follows -->\n"
-    "    <Object>\n"
-    "        <ObjectName>B</ObjectName>\n"
-    "        <MethodName>List</MethodName>\n"
-    "        <Note><![CDATA[<raw>]]></Note>\n"
-    "        <TimeOut>60000</TimeOut>\n"
-    "    </Object>\n"
-    "</WMSConfiguration>\n");
+const QString wms = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<!-- Velk WMS broker configuration -->\n"
+                                   "<WMSConfiguration>\n"
+                                   "    <DSN>sqlite:/data/events.db</DSN>\n"
+                                   "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
+                                   "    <Object kind='list'>\n"
+                                   "        <ObjectName>A</ObjectName>\n"
+                                   "        <MethodName>List</MethodName>\n"
+                                   "        <BusComponentName>A &amp; Co</BusComponentName>\n"
+                                   "        <Email/>\n"
+                                   "        <TimeOut>30000</TimeOut>\n"
+                                   "    </Object>\n"
+                                   "    <!-- B follows -->\n"
+                                   "    <Object>\n"
+                                   "        <ObjectName>B</ObjectName>\n"
+                                   "        <MethodName>List</MethodName>\n"
+                                   "        <Note><![CDATA[<raw>]]></Note>\n"
+                                   "        <TimeOut>60000</TimeOut>\n"
+                                   "    </Object>\n"
+                                   "</WMSConfiguration>\n");
 } // namespace
 
 class EditedDocumentTest : public QObject {
@@ -81,27 +80,27 @@ private Q_SLOTS:
                         QStringLiteral("45000")});
         QVERIFY(result.found);
         QVERIFY(result.changed);
-        const QString expected = QStringLiteral(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-            "<!-- Velk WMS broker configuration -->\n"
-            "<WMSConfiguration>\n"
-            "    <DSN>sqlite:/data/events.db</DSN>\n"
-            "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
-            "    <!-- B follows -->\n"
-            "    <Object>\n"
-            "        <ObjectName>B</ObjectName>\n"
-            "        <MethodName>List</MethodName>\n"
-            "        <Note><![CDATA[<raw>]]></Note>\n"
-            "        <TimeOut>60000</TimeOut>\n"
-            "    </Object>\n"
-            "    <Object kind='list'>\n"
-            "        <ObjectName>A</ObjectName>\n"
-            "        <MethodName>List</MethodName>\n"
-            "        <BusComponentName>A &amp; Co</BusComponentName>\n"
-            "        <Email>a@velk.local</Email>\n"
-            "        <TimeOut>45000</TimeOut>\n"
-            "    </Object>\n"
-            "</WMSConfiguration>\n");
+        const QString expected =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<!-- Velk WMS broker configuration -->\n"
+                           "<WMSConfiguration>\n"
+                           "    <DSN>sqlite:/data/events.db</DSN>\n"
+                           "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
+                           "    <!-- B follows -->\n"
+                           "    <Object>\n"
+                           "        <ObjectName>B</ObjectName>\n"
+                           "        <MethodName>List</MethodName>\n"
+                           "        <Note><![CDATA[<raw>]]></Note>\n"
+                           "        <TimeOut>60000</TimeOut>\n"
+                           "    </Object>\n"
+                           "    <Object kind='list'>\n"
+                           "        <ObjectName>A</ObjectName>\n"
+                           "        <MethodName>List</MethodName>\n"
+                           "        <BusComponentName>A &amp; Co</BusComponentName>\n"
+                           "        <Email>a@velk.local</Email>\n"
+                           "        <TimeOut>45000</TimeOut>\n"
+                           "    </Object>\n"
+                           "</WMSConfiguration>\n");
         QCOMPARE(document.writtenText(nullptr), std::optional<QString>(expected));
     }
 
@@ -125,13 +124,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::newRow("characters XML would read otherwise")
-            << "<r><v>old</v></r>" << "a & <b> ]]> \r c" << "<r><v>a &amp; &lt;b&gt; ]]&gt; &#13; c</v></r>";
-        QTest::newRow("empty-element tag with attributes")
-            << "<r><v id=\"1\" /></r>" << "x" << "<r><v id=\"1\">x</v></r>";
-        QTest::newRow("emptied element") << "<r><v>old</v></r>" << "" << "<r><v></v></r>";
-        QTest::newRow("element with children") << "<r><v><w>1</w>t</v></r>" << "n" << "<r><v>n</v></r>";
-        QTest::newRow("prefixed element")
-            << "<r xmlns:p=\"urn:x\"><p:v>1</p:v></r>" << "2" << "<r xmlns:p=\"urn:x\"><p:v>2</p:v></r>";
+            << "<r><v>old</v></r>"
+            << "a & <b> ]]> \r c"
+            << "<r><v>a &amp; &lt;b&gt; ]]&gt; &#13; c</v></r>";
+        QTest::newRow("empty-element tag with attributes") << "<r><v id=\"1\" /></r>"
+                                                           << "x"
+                                                           << "<r><v id=\"1\">x</v></r>";
+        QTest::newRow("emptied element") << "<r><v>old</v></r>"
+                                         << ""
+                                         << "<r><v></v></r>";
+        QTest::newRow("element with children") << "<r><v><w>1</w>t</v></r>"
+                                               << "n"
+                                               << "<r><v>n</v></r>";
+        QTest::newRow("prefixed element") << "<r xmlns:p=\"urn:x\"><p:v>1</p:v></r>"
+                                          << "2"
+                                          << "<r xmlns:p=\"urn:x\"><p:v>2</p:v></r>";
         QTest::newRow("processing instruction the reader takes as it stands")
             << QStringLiteral("<r><?p\uFFFD?><v>1</v></r>") << "2"
             << QStringLiteral("<r><?p\uFFFD?><v>2</v></r>");
@@ -164,10 +171,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("messageStart");
-        QTest::newRow("control character") << "<r><v>1</v></r>" << "a\x01"
+        QTest::newRow("control character") << "<r><v>1</v></r>"
+                                           << "a\x01"
                                            << "The edited document cannot be written";
         // The write drops tabs: here one separates an attribute from the name.
-        QTest::newRow("tab inside a tag") << "<r><v\tk=\"1\">1</v></r>" << "2"
+        QTest::newRow("tab inside a tag") << "<r><v\tk=\"1\">1</v></r>"
+                                          << "2"
                                           << "The document holds a line break (CR LF) or a tab";
     }
     void refusesWhatCannotBeWritten()

@@ -1,6 +1,7 @@
 #include "EditorFixture.h"
 #include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
+#include "access/gui/ProgramExit.h"
 #include "base/gui/ChildWindows.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/GuiTestMain.h"
@@ -88,6 +89,51 @@ private Q_SLOTS:
         QVERIFY(fixture.main->findChildren<gui::frmERPParams*>().isEmpty());
     }
 
+    // A broker that cannot be reached is told once, by the connection's failure; the window
+    // goes without a second message.
+    void erpParameterCommandWithTheBrokerDownTellsOnce()
+    {
+        test::EditorFixture fixture(QStringLiteral("Alcoa"));
+        fixture.broker->stop();
+        test::ScriptedPrompter prompts;
+        fixture.main->mnuAlcoaERPParams_Click();
+        test::EditorFixture::flushDeletes();
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY2(!prompts.messages[0].text.contains(QLatin1String("not found")),
+                 qPrintable(prompts.messages[0].text));
+        QVERIFY2(prompts.messages[0].text.contains(fixture.broker->port()),
+                 qPrintable(prompts.messages[0].text));
+        QVERIFY(fixture.main->findChildren<gui::frmERPParams*>().isEmpty());
+    }
+
+    // The program's Exit closes the editors first: one whose unsaved edits the operator keeps
+    // stays open, and so does the program.
+    void programExitKeepsAnEditorWithKeptEdits_data()
+    {
+        QTest::addColumn<bool>("discard");
+        QTest::newRow("edits kept") << false;
+        QTest::newRow("edits discarded") << true;
+    }
+    void programExitKeepsAnEditorWithKeptEdits()
+    {
+        QFETCH(bool, discard);
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        test::ScriptedPrompter prompts;
+        int ends = 0;
+        gui::setEndProgramHandler([&ends] { ++ends; });
+        fixture.main->mnuWMSBrokerConfig_Click();
+        const QPointer<gui::frmConfig> window = fixture.main->findChild<gui::frmConfig*>();
+        QVERIFY(window);
+        window->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->setText(QStringLiteral("x@y"));
+        prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
+        fixture.main->mnuExit_Click();
+        test::EditorFixture::flushDeletes();
+        gui::setEndProgramHandler({});
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(ends, discard ? 1 : 0);
+        QCOMPARE(window.isNull(), discard);
+    }
+
     void brokerConfigurationCommand()
     {
         test::EditorFixture fixture(QStringLiteral("Fidaware"));
@@ -97,7 +143,9 @@ private Q_SLOTS:
         test::EditorFixture::flushDeletes();
         QVERIFY(previous.isNull());
         QVERIFY(prompts.messages.isEmpty());
-        auto* window = qobject_cast<gui::frmConfig*>(gui::activeChild()->widget());
+        QMdiSubWindow* active = gui::activeChild();
+        QVERIFY(active);
+        auto* window = qobject_cast<gui::frmConfig*>(active->widget());
         QVERIFY(window);
         QCOMPARE(window->lblHeader->text(),
                  QStringLiteral("Broker configuation for interface Fidaware"));

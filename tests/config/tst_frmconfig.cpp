@@ -1,6 +1,9 @@
 #include "BrokerFileState.h"
 #include "EditorFixture.h"
+#include "config/gui/SavePreview.h"
 #include "config/gui/frmConfig.h"
+#include "config/gui/frmHistory.h"
+#include "config/history/BrokerFileHistory.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/Controls.h"
 #include "support/gui/GuiTestMain.h"
@@ -11,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 
 using kestro::test::child;
 
@@ -22,6 +26,39 @@ const QString savedMessage = QStringLiteral("Saved successfully!");
 const QString notFoundMessage = QStringLiteral("Broker configuration file not found!");
 const QString financeConfig = QStringLiteral("finance-config.xml");
 const QString wmsWrite = QStringLiteral("\\CRVWMS\\GlobalScripts\\writeConfigFile.run(\"");
+const QString fidawareConfig = QStringLiteral("fidaware-config.xml");
+
+int writesSent(const test::DevBroker& broker)
+{
+    int count = 0;
+    for (const QString& statement : broker.statements())
+        count += statement.contains(QLatin1String("writeConfigFile.run(")) ? 1 : 0;
+    return count;
+}
+
+// A configuration as an operator's broker may keep it: its own declaration, comments, single
+// quotes, an entity, CDATA, an empty-element tag and its own indentation.
+const QString wms = QStringLiteral(
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<!-- Velk WMS broker configuration -->\n"
+    "<WMSConfiguration>\n"
+    "    <DSN>sqlite:/data/events.db</DSN>\n"
+    "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
+    "    <Object kind='list'>\n"
+    "        <ObjectName>A</ObjectName>\n"
+    "        <MethodName>List</MethodName>\n"
+    "        <BusComponentName>A &amp; Co</BusComponentName>\n"
+    "        <Email/>\n"
+    "        <TimeOut>30000</TimeOut>\n"
+    "    </Object>\n"
+    "    <!-- B follows -->\n"
+    "    <Object>\n"
+    "        <ObjectName>B</ObjectName>\n"
+    "        <MethodName>List</MethodName>\n"
+    "        <Note><![CDATA[<raw>]]></Note>\n"
+    "        <TimeOut>60000</TimeOut>\n"
+    "    </Object>\n"
+    "</WMSConfiguration>\n");
 
 QStringList entries(const QComboBox* combo)
 {
@@ -397,6 +434,243 @@ private Q_SLOTS:
                          .text(),
                      QStringLiteral("f"));
         }
+    }
+
+    // The preview compares exactly the broker's text with exactly what it then holds; the text
+    // written keeps the declaration, the comments and every untouched node as they were, and
+    // the object moves behind the last node of the root.
+    void previewIsWhatTheBrokerThenHolds()
+    {
+        test::EditorFixture fixture(QStringLiteral("Fidaware"));
+        QVERIFY(test::storeDocument(*fixture.broker, fidawareConfig, wms));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        c.objects->setCurrentIndex(c.objects->findText(QStringLiteral("A")));
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("30000"));
+        c.box("txtTimeOut")->setText(QStringLiteral("45000"));
+        c.box("txtEmail")->setText(QStringLiteral("a@velk.local"));
+        test::PreviewTexts preview;
+        test::answerSavePreview(preview);
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        const QString expected = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!-- Velk WMS broker configuration -->\n"
+            "<WMSConfiguration>\n"
+            "    <DSN>sqlite:/data/events.db</DSN>\n"
+            "    <ErrorFile>D:\\Broker\\Errors.xml</ErrorFile>\n"
+            "    <!-- B follows -->\n"
+            "    <Object>\n"
+            "        <ObjectName>B</ObjectName>\n"
+            "        <MethodName>List</MethodName>\n"
+            "        <Note><![CDATA[<raw>]]></Note>\n"
+            "        <TimeOut>60000</TimeOut>\n"
+            "    </Object>\n"
+            "    <Object kind='list'>\n"
+            "        <ObjectName>A</ObjectName>\n"
+            "        <MethodName>List</MethodName>\n"
+            "        <BusComponentName>A &amp; Co</BusComponentName>\n"
+            "        <Email>a@velk.local</Email>\n"
+            "        <TimeOut>45000</TimeOut>\n"
+            "    </Object>\n"
+            "</WMSConfiguration>\n");
+        QVERIFY(preview.shown);
+        QCOMPARE(preview.current, wms);
+        QCOMPARE(test::storedDocument(*fixture.broker, fidawareConfig), expected);
+        QCOMPARE(preview.next, expected);
+        // The statement carried that text, escaped for the script.
+        QVERIFY(fixture.broker->statements().contains(
+            wmsWrite + QStringLiteral("<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>\n") +
+            expected.mid(expected.indexOf(QLatin1Char('\n')) + 1)
+                .replace(QLatin1String("\\"), QLatin1String("\\\\")) +
+            QStringLiteral("\")")));
+        // The boxes show what the broker holds now.
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("45000"));
+        QVERIFY(!window->hasUnsavedEdits());
+    }
+
+    // Save with every value as read writes nothing and says so: section, EDI and object editing.
+    void unchangedSaveWritesNothing_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::newRow("section") << "Lon";
+        QTest::newRow("EDI") << "EDIMAN";
+        QTest::newRow("object") << "Fidaware";
+    }
+    void unchangedSaveWritesNothing()
+    {
+        QFETCH(QString, interfaceName);
+        test::EditorFixture fixture(interfaceName);
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        if (interfaceName == u"Fidaware")
+            c.objects->setCurrentIndex(0);
+        QVERIFY(!window->hasUnsavedEdits());
+        window->cmdSave_Click();
+        QCOMPARE(prompts.texts(), QStringList{gui::nothingChangedMessage});
+        QCOMPARE(writesSent(*fixture.broker), 0);
+    }
+
+    // Object editing under the "all" login: a save, then the restore of the version before it.
+    // The boxes show the restored text, and the next save works.
+    void restoreThenSaveInObjectEditing()
+    {
+        test::EditorFixture fixture(QStringLiteral("all"));
+        appState().location = QStringLiteral("Sweden");
+        const QString original = test::storedDocument(*fixture.broker, fidawareConfig);
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        auto* interfaces = child<QComboBox>(*window, "cmbCoveredInterface");
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Fidaware")));
+        window->cmbCoveredInterface_Click();
+        c.objects->setCurrentIndex(0);
+        const QString object = c.objects->currentText();
+        const QString method = c.methods->currentText();
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("30000"));
+        c.box("txtTimeOut")->setText(QStringLiteral("45000"));
+        test::answerSavePreview();
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        prompts.clear();
+
+        gui::queueModalHook([&](QDialog& dialog) {
+            auto& history = dynamic_cast<gui::frmHistory&>(dialog);
+            history.findChild<QComboBox*>(QStringLiteral("cmbSide"))->setCurrentIndex(1);
+            prompts.queueAnswer(MessageAnswer::Yes);
+            child<QPushButton>(history, "cmdRestore")->click();
+            child<QPushButton>(history, "cmdClose")->click();
+        });
+        child<QPushButton>(*window, "cmdHistory")->click();
+        QCOMPARE(prompts.texts().value(1), QStringLiteral("The version was restored."));
+        QCOMPARE(test::storedDocument(*fixture.broker, fidawareConfig), original);
+        QCOMPARE(c.objects->currentText(), object);
+        QCOMPARE(c.methods->currentText(), method);
+        QCOMPARE(c.text("txtTimeOut"), QStringLiteral("30000"));
+        QVERIFY(!window->hasUnsavedEdits());
+
+        prompts.clear();
+        c.box("txtTimeOut")->setText(QStringLiteral("50000"));
+        test::answerSavePreview();
+        c.save->click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        QVERIFY(test::storedDocument(*fixture.broker, fidawareConfig)
+                    .contains(QLatin1String("<TimeOut>50000</TimeOut>")));
+    }
+
+    // Unsaved edits go only after a Yes to the question, whose default is No; Escape, Exit and
+    // closing the window all ask. Without edits nothing is asked.
+    void unsavedEditsAreDiscardedOnlyOnYes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("discard");
+        for (const char* how : {"Escape", "Exit", "close"}) {
+            QTest::addRow("%s, edited, No", how) << how << true << false;
+            QTest::addRow("%s, edited, Yes", how) << how << true << true;
+            QTest::addRow("%s, unedited", how) << how << false << false;
+        }
+    }
+    void unsavedEditsAreDiscardedOnlyOnYes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, edited);
+        QFETCH(bool, discard);
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        if (edited)
+            c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
+        prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
+        if (how == u"Escape") {
+            fixture.focus(c.box("txtEmail"));
+            QTest::keyClick(c.box("txtEmail"), Qt::Key_Escape);
+        }
+        else if (how == u"Exit")
+            child<QPushButton>(*window, "cmdExit")->click();
+        else
+            window->parentWidget()->close();
+        test::EditorFixture::flushDeletes();
+        if (edited) {
+            QCOMPARE(prompts.messages.size(), 1);
+            QVERIFY(prompts.messages[0].text.contains(QLatin1String("discard")));
+            QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+        } else {
+            QVERIFY(prompts.messages.isEmpty());
+        }
+        QCOMPARE(window.isNull(), discard || !edited);
+        if (window)
+            QCOMPARE(c.text("txtEmail"), QStringLiteral("other@velk.local"));
+    }
+
+    // A group login's choice of another interface asks before it drops unsaved edits.
+    void choosingAnotherInterfaceAsksFirst()
+    {
+        test::EditorFixture fixture(QStringLiteral("finance"));
+        appState().location = QStringLiteral("Sweden");
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        auto* interfaces = child<QComboBox>(*window, "cmbCoveredInterface");
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Lon")));
+        window->cmbCoveredInterface_Click();
+        c.box("txtEmail")->setText(QStringLiteral("kept@velk.local"));
+        prompts.queueAnswer(MessageAnswer::No);
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Resax")));
+        window->cmbCoveredInterface_Click();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+        QCOMPARE(interfaces->currentText(), QStringLiteral("Lon"));
+        QCOMPARE(window->editedInterface(), QStringLiteral("lon"));
+        QCOMPARE(c.text("txtEmail"), QStringLiteral("kept@velk.local"));
+        prompts.queueAnswer(MessageAnswer::Yes);
+        interfaces->setCurrentIndex(interfaces->findText(QStringLiteral("Resax")));
+        window->cmbCoveredInterface_Click();
+        QCOMPARE(window->editedInterface(), QStringLiteral("resax"));
+        QVERIFY(!window->hasUnsavedEdits());
+    }
+
+    // Escape meant for an open list closes the list alone.
+    void escapeInAnOpenListClosesOnlyTheList()
+    {
+        test::EditorFixture fixture(QStringLiteral("Fidaware"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        c.box("txtEmail")->setText(QStringLiteral("other@velk.local"));
+        fixture.focus(c.objects);
+        c.objects->showPopup();
+        QWidget* popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup, Qt::Key_Escape);
+        test::EditorFixture::flushDeletes();
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(window);
+        QVERIFY(window->isVisible());
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void startsInItsFirstField_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("object editing") << "Fidaware" << "cmbObjectName";
+        QTest::newRow("EDI") << "EDIMAN" << "txtEdiFileName";
+        QTest::newRow("group login") << "all" << "cmbCoveredInterface";
+    }
+    void startsInItsFirstField()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, field);
+        test::EditorFixture fixture(interfaceName);
+        appState().location = QStringLiteral("Sweden");
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        QVERIFY(window->focusWidget());
+        QCOMPARE(window->focusWidget()->objectName(), field);
     }
 };
 

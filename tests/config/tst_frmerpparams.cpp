@@ -37,6 +37,18 @@ QString sectionOfSize(int children, const QString& name = QStringLiteral("Value"
     return text + QStringLiteral("</Test></Parameters>");
 }
 
+// A parameter document `depth` levels deep: the section "Test" with a plain row "Value" and a
+// row "Deep" nested down to that depth.
+QString deepSection(int depth)
+{
+    const int nested = depth - 3; // Parameters, Test, Deep
+    return QStringLiteral("<?xml version=\"1.0\"?>\n<Parameters><Test><InterfaceName>Test"
+                          "</InterfaceName><Value>v</Value><Deep>") +
+           QStringLiteral("<d>").repeated(nested) + QStringLiteral("x") +
+           QStringLiteral("</d>").repeated(nested) +
+           QStringLiteral("</Deep></Test></Parameters>\n");
+}
+
 QDomElement storedSection(const test::DevBroker& broker, const QString& tag)
 {
     return test::parsed(test::storedDocument(broker, financeParameters))
@@ -259,7 +271,7 @@ private Q_SLOTS:
         window->cmdSave_Click();
         QCOMPARE(prompts.messages.size(), 1);
         const RecordedMessage& message = prompts.messages[0];
-        QCOMPARE(message.buttons, MessageButtons::YesNo);
+        QCOMPARE(message.buttons, MessageButtons::YesNoDefaultNo);
         QCOMPARE(message.title, QStringLiteral("Velk"));
         for (const char* row : {"row 4: TransactionType, now Region",
                                 "row 5: Currency, now TransactionType",
@@ -312,6 +324,11 @@ private Q_SLOTS:
                                          << false;
         QTest::newRow("no such section") << QString() << "Payroll"
                                          << "No ERP parameters found for this interface." << false;
+        QTest::newRow("deeper than the limit")
+            << deepSection(257) << "Test"
+            << "The ERP parameter file is nested deeper than 256 levels, the most this console "
+               "reads; it was not opened."
+            << false;
     }
     void loadProblemsAreTold()
     {
@@ -363,6 +380,93 @@ private Q_SLOTS:
         }
         for (const QString& statement : fixture.broker->statements())
             QVERIFY(!statement.startsWith(financeWrite));
+    }
+
+    // The preview compares exactly the broker's text with exactly what it holds after the save;
+    // the declaration, the comment, the prefixes and the layout stay as they were. The document
+    // at the depth limit saves like any other.
+    void previewIsWhatTheBrokerThenHolds_data()
+    {
+        QTest::addColumn<QString>("document");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("expected");
+        const QString params = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+            "<!-- finance parameters, kept by hand -->\n"
+            "<fp:FinanceParameters xmlns:fp=\"urn:velk:finance\">\n"
+            "  <Lon>\n"
+            "    <InterfaceName>lon</InterfaceName>\n"
+            "    <fp:Company attr='1'>100</fp:Company>\n"
+            "    <fp:Currency>SEK</fp:Currency>\n"
+            "  </Lon>\n"
+            "</fp:FinanceParameters>\n");
+        QString changed = params;
+        changed.replace(QStringLiteral("<fp:Currency>SEK<"), QStringLiteral("<fp:Currency>EUR &amp; more<"));
+        QTest::newRow("prefixed document") << params << "lon" << "Currency" << changed;
+        QString deep = deepSection(256);
+        QTest::newRow("at the depth limit")
+            << deep << "Test" << "Value"
+            << deep.replace(QStringLiteral("<Value>v<"), QStringLiteral("<Value>EUR &amp; more<"));
+    }
+    void previewIsWhatTheBrokerThenHolds()
+    {
+        QFETCH(QString, document);
+        QFETCH(QString, key);
+        QFETCH(QString, row);
+        QFETCH(QString, expected);
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        QVERIFY(test::storeDocument(*fixture.broker, financeParameters, document));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmERPParams> window = open(key);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join('|')));
+        const qsizetype index = names(*window).indexOf(row);
+        QVERIFY(index > 0);
+        window->rowBoxes()[index]->setText(QStringLiteral("EUR & more"));
+        test::PreviewTexts preview;
+        test::answerSavePreview(preview);
+        window->cmdSave_Click();
+        QCOMPARE(prompts.texts(), QStringList{savedMessage});
+        QVERIFY(preview.shown);
+        QCOMPARE(preview.current, document);
+        QCOMPARE(test::storedDocument(*fixture.broker, financeParameters), expected);
+        QCOMPARE(preview.next, expected);
+        QVERIFY(!window->hasUnsavedEdits());
+    }
+
+    // Unsaved edits go only after a Yes to the question (default No); Escape, Exit and closing
+    // ask alike.
+    void unsavedEditsAreDiscardedOnlyOnYes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("discard");
+        for (const char* how : {"Escape", "Exit", "close"}) {
+            QTest::addRow("%s, No", how) << how << false;
+            QTest::addRow("%s, Yes", how) << how << true;
+        }
+    }
+    void unsavedEditsAreDiscardedOnlyOnYes()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, discard);
+        test::EditorFixture fixture(QStringLiteral("Lon"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmERPParams> window = open(QStringLiteral("lon"));
+        QLineEdit* box = window->rowBoxes()[1];
+        box->setText(box->text() + QStringLiteral("9"));
+        prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
+        if (how == u"Escape") {
+            fixture.focus(box);
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (how == u"Exit") {
+            child<QPushButton>(*window, "cmdExit")->click();
+        } else {
+            window->parentWidget()->close();
+        }
+        test::EditorFixture::flushDeletes();
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+        QCOMPARE(window.isNull(), discard);
     }
 };
 

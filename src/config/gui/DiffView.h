@@ -25,6 +25,9 @@ public:
     // What is shown, as plain text (for tests and copying).
     QString shownText() const;
     QString summary() const;
+    // The two texts compared, exactly as given.
+    const QString& oldText() const { return m_old; }
+    const QString& newText() const { return m_new; }
     // How many lines differ (removed plus added).
     int changedLines() const { return m_changed; }
 

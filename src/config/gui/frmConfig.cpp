@@ -16,10 +16,10 @@
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +277,13 @@ void frmConfig::cmbCoveredInterface_Click()
 {
     if (cmbCoveredInterface->currentIndex() < 0)
         return;
+    // Another interface's file replaces the boxes: unsaved edits go only when the operator agrees.
+    if (hasUnsavedEdits() && !confirmDiscardEdits()) {
+        const QSignalBlocker blocker(cmbCoveredInterface);
+        cmbCoveredInterface->setCurrentIndex(
+            cmbCoveredInterface->findText(m_interface, Qt::MatchFixedString));
+        return;
+    }
     m_interface = cmbCoveredInterface->currentText().toLower();
     strLInterface.clear();
     Form_Load();
@@ -452,15 +459,13 @@ bool frmConfig::fillEdiSection()
     const QDomElement section = config::findInterfaceSection(xmlConfig->dom(), strLInterface);
     if (section.isNull())
         return false;
-    {
-        fill(txtEdiAsciiPath, firstText(section, QStringLiteral("AsciiFilePath")));
-        fill(txtEdiBackupFile, firstText(section, QStringLiteral("BackupFilePath")));
-        fill(txtEdiBusComp, firstText(section, QStringLiteral("BusComponentName")));
-        fill(txtEdiEmail, firstText(section, QStringLiteral("Email")));
-        fill(txtEdiFileName, firstText(section, QStringLiteral("FileName")));
-        fill(txtEdiLogFile, firstText(section, QStringLiteral("LogFile")));
-        fill(txtEdiSeperator, firstText(section, QStringLiteral("Seperator")));
-    }
+    fill(txtEdiAsciiPath, firstText(section, QStringLiteral("AsciiFilePath")));
+    fill(txtEdiBackupFile, firstText(section, QStringLiteral("BackupFilePath")));
+    fill(txtEdiBusComp, firstText(section, QStringLiteral("BusComponentName")));
+    fill(txtEdiEmail, firstText(section, QStringLiteral("Email")));
+    fill(txtEdiFileName, firstText(section, QStringLiteral("FileName")));
+    fill(txtEdiLogFile, firstText(section, QStringLiteral("LogFile")));
+    fill(txtEdiSeperator, firstText(section, QStringLiteral("Seperator")));
     return true;
 }
 

@@ -272,7 +272,7 @@ void frmERPParams::cmdSave_Click()
                                            "match:\r\n%1\r\nNothing was saved. Read the "
                                            "parameters again (your changes are lost)?")
                                 .arg(changed.join(QStringLiteral("\r\n"))),
-                            QStringLiteral("Velk"), MessageButtons::YesNo) == MessageAnswer::Yes) {
+                            QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) == MessageAnswer::Yes) {
                 markRowsShown();
                 getFormControls();
             }

@@ -67,13 +67,17 @@ const QString kColumns = QStringLiteral(
     "written_text, confirmed");
 
 // The history's folder and file are the operator's alone. The file is made before SQLite opens
-// it, so that it never exists with wider rights; SQLite gives its journal the file's rights.
+// it, so that it never exists with wider rights; SQLite gives its journal the file's rights. Only
+// a folder the console made, or its own data folder, is narrowed: never one it merely writes in.
 bool makePrivate(const QString& path)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    const bool made = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         return false;
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString ownFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (made || (!ownFolder.isEmpty() && QFileInfo(folder) == QFileInfo(ownFolder)))
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QFileDevice::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
     if (!QFileInfo::exists(path)) {
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
