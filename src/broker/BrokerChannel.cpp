@@ -277,9 +277,11 @@ void BrokerChannel::failCancelled()
 
 void BrokerChannel::failTimedOut(const QString& what, int limitMs, const char* setting)
 {
-    fail(BrokerFailure::TimedOut, QStringLiteral("%1 within %2 seconds (%3)")
-                                      .arg(what, QString::number(limitMs / 1000.0),
-                                           QLatin1String(setting)));
+    // The connect limit is named: it is the less known of the two.
+    fail(BrokerFailure::TimedOut,
+         QStringLiteral("%1 within %2 seconds%3")
+             .arg(what, QString::number(limitMs / 1000.0),
+                  setting ? QStringLiteral(" (%1)").arg(QLatin1String(setting)) : QString()));
 }
 
 void BrokerChannel::failConnecting(const QString& host)
@@ -402,8 +404,7 @@ QByteArray BrokerChannel::readLine(OperatorWait& wait, const QDeadlineTimer& dea
         if (!waitUntil(wait, [this] { return m_socket.bytesAvailable() > 0 ||
                                          m_socket.state() != QAbstractSocket::ConnectedState; },
                        deadline))
-            failTimedOut(QStringLiteral("no answer"), m_settings.timeoutMs,
-                         "BrokerTimeoutSeconds");
+            failTimedOut(QStringLiteral("no answer"), m_settings.timeoutMs, nullptr);
     }
 }
 
