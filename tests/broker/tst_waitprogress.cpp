@@ -168,6 +168,9 @@ private Q_SLOTS:
         QVERIFY2(watch.paintsDuring >= 10, qPrintable(QString::number(watch.paintsDuring)));
         QCOMPARE(m_window->clicks, 0);
         QVERIFY(!m_progress->shown());
+        qInfo("progress after %lld ms, cancel took %lld ms, %d paints during %lld ms",
+              watch.progressShownMs, outcome.elapsedMs - watch.cancelledAtMs, watch.paintsDuring,
+              outcome.elapsedMs);
     }
 
     void withoutCancelTheConnectLimitEndsIt()
