@@ -44,10 +44,9 @@ double roundTrip(const Broker& broker, bool tls)
     state.brokerPassword = broker.password;
     QElapsedTimer timer;
     timer.start();
-    bool failed = false;
-    const bool started = kestro::broker::startProcess(QStringLiteral("MaintainReceipts"), failed);
+    const bool started = kestro::broker::startProcess(QStringLiteral("MaintainReceipts")).done();
     const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    return started && !failed ? ms : -1;
+    return started ? ms : -1;
 }
 
 void report(const char* what, std::vector<double> ms, const char* goal)

@@ -89,6 +89,10 @@ void OperatorWait::cancel()
 }
 
 namespace detail {
+namespace {
+constexpr int quietWaitMs = 150;
+}
+
 bool runOnWorker(const QString& what, std::function<void()> job)
 {
     auto finished = std::make_shared<std::atomic<bool>>(false);
@@ -98,10 +102,14 @@ bool runOnWorker(const QString& what, std::function<void()> job)
     });
     // An abandoned worker deletes itself once its work is done.
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+    // Work done within a blink is waited for plainly: no events run, so nothing else can start
+    // in the middle of the handler that asked for it.
+    if (worker->wait(QDeadlineTimer(quietWaitMs)) || finished->load())
+        return true;
     OperatorWait wait(what);
     QObject receiver;
     QObject::connect(worker, &QThread::finished, &receiver, [&wait] { wait.wake(); });
-    worker->start();
     try {
         wait.until([&] { return finished->load(); }, QDeadlineTimer(QDeadlineTimer::Forever));
     } catch (const Cancelled&) {

@@ -20,6 +20,7 @@ namespace kestro::broker {
 
 namespace {
 constexpr qsizetype maxLineBytes = 64 * 1024 * 1024;
+constexpr qint64 quietWaitMs = 150; // how long a wait blocks before the thread's events run
 
 // The first bytes of a TLS record (handshake 0x16 or alert 0x15, major version 3): what a TLS
 // server sends to a peer that spoke plain text to it.
@@ -141,8 +142,19 @@ QString BrokerChannel::waitText() const
 }
 
 bool BrokerChannel::waitUntil(OperatorWait& wait, const std::function<bool()>& done,
-                              const QDeadlineTimer& deadline)
+                              const QDeadlineTimer& deadline,
+                              const std::function<void(int)>& blockingStep)
 {
+    // For a blink the socket is waited for plainly, as a quick answer needs no painting: no
+    // event runs, so nothing else can start in the middle of the handler that asked. Only a
+    // longer wait lets the thread's events run, with the progress window and its Cancel.
+    if (blockingStep) {
+        while (!done() && !deadline.hasExpired() && wait.elapsedMs() < quietWaitMs) {
+            const qint64 slice = qMin<qint64>(quietWaitMs - wait.elapsedMs(),
+                                              deadline.remainingTime());
+            blockingStep(static_cast<int>(qMax<qint64>(1, slice)));
+        }
+    }
     try {
         return wait.until(done, deadline);
     } catch (const Cancelled&) {
@@ -211,7 +223,7 @@ void BrokerChannel::connectEncrypted(const QString& host, quint16 port, Operator
     settled = waitUntil(
         wait, [this] { return m_socket.isEncrypted() ||
                               m_socket.state() != QAbstractSocket::ConnectedState; },
-        deadline);
+        deadline, [this](int ms) { m_socket.waitForEncrypted(ms); });
     if (!m_socket.isEncrypted()) {
         if (!settled)
             failTimedOut(
@@ -277,9 +289,11 @@ void BrokerChannel::failCancelled()
 
 void BrokerChannel::failTimedOut(const QString& what, int limitMs, const char* setting)
 {
-    fail(BrokerFailure::TimedOut, QStringLiteral("%1 within %2 seconds (%3)")
-                                      .arg(what, QString::number(limitMs / 1000.0),
-                                           QLatin1String(setting)));
+    // The connect limit is named: it is the less known of the two.
+    fail(BrokerFailure::TimedOut,
+         QStringLiteral("%1 within %2 seconds%3")
+             .arg(what, QString::number(limitMs / 1000.0),
+                  setting ? QStringLiteral(" (%1)").arg(QLatin1String(setting)) : QString()));
 }
 
 void BrokerChannel::failConnecting(const QString& host)
@@ -401,9 +415,8 @@ QByteArray BrokerChannel::readLine(OperatorWait& wait, const QDeadlineTimer& dea
                      : QStringLiteral("the connection was closed before the answer came"));
         if (!waitUntil(wait, [this] { return m_socket.bytesAvailable() > 0 ||
                                          m_socket.state() != QAbstractSocket::ConnectedState; },
-                       deadline))
-            failTimedOut(QStringLiteral("no answer"), m_settings.timeoutMs,
-                         "BrokerTimeoutSeconds");
+                       deadline, [this](int ms) { m_socket.waitForReadyRead(ms); }))
+            failTimedOut(QStringLiteral("no answer"), m_settings.timeoutMs, nullptr);
     }
 }
 

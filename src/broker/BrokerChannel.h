@@ -55,7 +55,8 @@ private:
     void checkNothingUnasked();
     QByteArray readLine(OperatorWait& wait, const QDeadlineTimer& deadline);
     bool waitUntil(OperatorWait& wait, const std::function<bool()>& done,
-                   const QDeadlineTimer& deadline);
+                   const QDeadlineTimer& deadline,
+                   const std::function<void(int)>& blockingStep = {});
     void keepSession();
     QString waitText() const;
 

@@ -118,6 +118,7 @@ private Q_SLOTS:
         // line reversed, which the console refuses as malformed after a good handshake.
         const QString certificates = test::testCertificate(QStringLiteral("trusted"));
         QProcess server;
+        server.setProcessChannelMode(QProcess::MergedChannels);
         server.setProgram(QStringLiteral("openssl"));
         server.setArguments({"s_server", "-accept", "0", "-rev", "-cert",
                              certificates + "/broker.pem", "-key", certificates + "/broker.key"});
@@ -144,6 +145,8 @@ private Q_SLOTS:
         const InstallationSettings saved = settings();
         const auto restore = qScopeGuard([&] { settings() = saved; });
         settings().brokerTimeoutMs = 3000;
+        settings().brokerTls = true;
+        settings().brokerCaFile = test::testCertificate(QStringLiteral("trusted/ca.pem"));
         forgetTlsSessions();
         const auto logon = [&](const QString& host) -> std::optional<BrokerError> {
             BrokerClient client;
@@ -163,19 +166,35 @@ private Q_SLOTS:
         QVERIFY2(!session.isEmpty(), "no session was kept");
         QCOMPARE(lastConnection().state, ConnectionReport::State::Failed); // after the handshake
 
-        // The same address again: the kept session is offered, and the logon gets as far.
+        // The server prints a summary of every handshake; only a full one lists the signature
+        // algorithms, since a resumed one signs nothing.
+        const auto resumed = [&] {
+            server.waitForReadyRead(300);
+            output += server.readAll();
+            return output.count("CONNECTION ESTABLISHED") - output.count("Signature Algorithms");
+        };
+        QCOMPARE(resumed(), 0);
+
+        // The same address again: the kept session is offered and taken.
         failure = logon(QStringLiteral("127.0.0.1"));
         QVERIFY(failure);
         QVERIFY2(failure->kind() == BrokerFailure::Protocol, qPrintable(failure->description()));
+        QVERIFY2(resumed() == 1, output.constData());
 
         // The session handed to an address its certificate does not name: refused on the name.
-        rememberTlsSession(QStringLiteral("127.0.0.2:") + port, session);
+        // A session is taken once: the newest one, which the server has not seen back yet.
+        const QByteArray latest = rememberedTlsSession(first);
+        QVERIFY(!latest.isEmpty() && latest != session);
+        rememberTlsSession(QStringLiteral("127.0.0.2:") + port, latest);
         failure = logon(QStringLiteral("127.0.0.2"));
         QVERIFY2(failure, "a resumed session to another host was taken");
         QCOMPARE(failure->kind(), BrokerFailure::TlsHostName);
         QVERIFY2(failure->description().contains(QLatin1String("not for 127.0.0.2")),
                  qPrintable(failure->description()));
-        QVERIFY(rememberedTlsSession(QStringLiteral("127.0.0.2:") + port) == session);
+        resumed();
+        QCOMPARE(output.count("CONNECTION ESTABLISHED"), 2); // the third never got through
+        // What the refused connection had is not kept for it.
+        QVERIFY(rememberedTlsSession(QStringLiteral("127.0.0.2:") + port) == latest);
     }
 
     void certificateIsRefused_data()

@@ -1,4 +1,5 @@
 #include "broker/Runner.h"
+#include "broker/ConnectionReport.h"
 #include "broker/gui/frmLoginParams.h"
 #include "base/ApplicationState.h"
 #include "base/Settings.h"
@@ -33,20 +34,48 @@ class LoginParamsTest : public QObject {
 private Q_SLOTS:
     void init() { appState() = ApplicationState{}; }
 
-    void connectionShowsTheTransport_data()
+    // The window tells how the last connection went, not what the settings promise.
+    void connectionShowsTheLastConnection_data()
     {
         QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("state");
         QTest::addColumn<QString>("text");
-        QTest::newRow("TLS") << true << "Connection: TLS (verified)";
-        QTest::newRow("BrokerTls=off") << false << "Connection: plain TCP";
+        using State = broker::ConnectionReport::State;
+        QTest::newRow("none yet, TLS") << true << int(State::None)
+                                       << "Connection: not connected yet; TLS with certificate "
+                                          "verification is required";
+        QTest::newRow("none yet, BrokerTls=off")
+            << false << int(State::None)
+            << "Connection: not connected yet; plain TCP (BrokerTls=off), not encrypted";
+        QTest::newRow("TLS") << true << int(State::Tls)
+                             << "Connection: TLS 1.3 to 127.0.0.1:7251, certificate verified for "
+                                "127.0.0.1, localhost (issued by Test CA)";
+        QTest::newRow("plain") << false << int(State::Plain)
+                               << "Connection: plain TCP to 127.0.0.1:7251, not encrypted";
+        QTest::newRow("failed, even with TLS on")
+            << true << int(State::Failed)
+            << "Connection failed (certificate not trusted): Broker server 127.0.0.1:7251: the "
+               "server's certificate is not trusted";
     }
-    void connectionShowsTheTransport()
+    void connectionShowsTheLastConnection()
     {
         QFETCH(bool, tls);
+        QFETCH(int, state);
         QFETCH(QString, text);
+        broker::ConnectionReport report;
+        report.state = broker::ConnectionReport::State(state);
+        report.address = QStringLiteral("127.0.0.1:7251");
+        report.tlsVersion = QStringLiteral("TLS 1.3");
+        report.peer = QStringLiteral("127.0.0.1, localhost");
+        report.issuer = QStringLiteral("Test CA");
+        report.failure = broker::BrokerFailure::TlsUntrusted;
+        report.description =
+            QStringLiteral("Broker server 127.0.0.1:7251: the server's certificate is not trusted");
+        broker::recordConnection(report);
         settings().brokerTls = tls;
         frmLoginParams window;
         settings().brokerTls = true;
+        broker::recordConnection({});
         QCOMPARE(child<QLabel>(window, "lblConnection")->text(), text);
     }
 

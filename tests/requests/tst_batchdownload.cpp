@@ -322,18 +322,18 @@ private Q_SLOTS:
         }
     }
 
-    void aFailedStartShowsTheBrokersTextsThenTheFailure()
+    // One failure, one message: the failure, then the broker's texts.
+    void aFailedStartShowsTheFailureWithTheBrokersTexts()
     {
         test::ScriptedPrompter prompts;
         // A list task number outside the catalogue has no start statement.
         frmBatchDownload& form = open(QStringLiteral("frGeneral"), 5, QStringLiteral("fidaware"));
         type(form, {"txtGenFrom=1", "txtGenTo=2", "txtGenSentTo=1"});
         click(form, QStringLiteral("cmdGenBatch"));
-        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.startsWith(postFailed));
         QVERIFY(prompts.messages[0].text.contains(QLatin1String(" EXP ")));
-        QCOMPARE(prompts.messages[0].title, QStringLiteral("Kestro"));
-        QCOMPARE(prompts.messages[1].text, postFailed);
-        QCOMPARE(prompts.messages[1].icon, MessageIcon::Error);
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::Error);
     }
 
     void cancelledConnectionWindowSendsNothing()
@@ -356,9 +356,9 @@ private Q_SLOTS:
         frmBatchDownload& form = open(QStringLiteral("frGeneral"), 4, QStringLiteral("fidaware"));
         type(form, {"txtGenFrom=1", "txtGenTo=2", "txtGenSentTo=1"});
         click(form, QStringLiteral("cmdGenBatch"));
-        QCOMPARE(prompts.messages.size(), 2);
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.startsWith(postFailed));
         QVERIFY(prompts.messages[0].text.contains(appState().brokerAddress()));
-        QCOMPARE(prompts.messages[1].text, postFailed);
     }
 };
 

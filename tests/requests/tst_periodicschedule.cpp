@@ -1,4 +1,5 @@
 #include "base/ApplicationState.h"
+#include "broker/Runner.h"
 #include "requests/PeriodicSchedule.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
@@ -170,6 +171,25 @@ private Q_SLOTS:
         QCOMPARE(prompts.connectionParameterWindows, cancelled ? 1 : 0);
         QVERIFY(prompts.messages.isEmpty());
         // Nothing was asked of a periodic process.
+        QVERIFY(!QFile::exists(m_broker->stateDir() + QStringLiteral("/invocations.log")));
+    }
+
+    // The schedules open as every conversation does: a refused logon is told once and the
+    // parameters window opened again; nothing more is said or asked of the broker.
+    void aRefusedLogonIsToldAndFindsNothing()
+    {
+        appState().brokerPassword = QStringLiteral("wrong");
+        test::ScriptedPrompter prompts;
+        prompts.onConnectionParameters = [] { return false; };
+        int connected = 0;
+        const OpenedSchedule opened =
+            openPeriodicSchedule(QStringLiteral("Lon"), [&] { ++connected; });
+        QCOMPARE(opened.lookup, ScheduleLookup::Cancelled);
+        QVERIFY(!opened.schedule);
+        QCOMPARE(connected, 0);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].text, broker::refusedLoginMessage);
+        QCOMPARE(prompts.connectionParameterWindows, 1);
         QVERIFY(!QFile::exists(m_broker->stateDir() + QStringLiteral("/invocations.log")));
     }
 

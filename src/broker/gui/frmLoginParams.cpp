@@ -49,8 +49,9 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     const broker::ConnectionReport last = broker::lastConnection();
     QString connection = broker::connectionSummary(last);
     if (last.state == broker::ConnectionReport::State::None)
-        connection += settings().brokerTls ? QStringLiteral(" (TLS with a verified certificate)")
-                                           : QStringLiteral(" (plain TCP, not encrypted)");
+        connection += settings().brokerTls
+                          ? QStringLiteral("; TLS with certificate verification is required")
+                          : QStringLiteral("; plain TCP (BrokerTls=off), not encrypted");
     lblConnection = label(this, "lblConnection", connection);
     lblConnection->setWordWrap(true);
     lblConnection->setTextInteractionFlags(Qt::TextSelectableByMouse);
