@@ -169,8 +169,8 @@ QString settingsErrorsMessage()
     const QStringList& errors = settings().settingsErrors;
     if (errors.isEmpty())
         return {};
-    return u"Some settings in %1 are not valid:\n\n%2"_s.arg(lastReadPath,
-                                                             errors.join(u"\n"_s));
+    return u"Some settings in %1 are not valid:\n\n\u2022 %2"_s.arg(
+        lastReadPath, errors.join(u"\n\u2022 "_s));
 }
 
 } // namespace kestro
