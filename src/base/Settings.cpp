@@ -28,15 +28,17 @@ struct WholeNumberSetting {
 using S = InstallationSettings;
 using namespace Qt::Literals::StringLiterals;
 
-// Every whole-number key. The bounds keep each value meaningful and its field free of
-// overflow: EventPollSeconds and BrokerTimeoutSeconds become milliseconds of a Qt timer.
+// Every whole-number key: one row each (key, field, default, min, max, unit, scale, broker).
+// The bounds keep each value meaningful and its field free of overflow: EventPollSeconds and
+// BrokerTimeoutSeconds become milliseconds of a Qt timer.
+// clang-format off
 constexpr WholeNumberSetting wholeNumberSettings[] = {
-    // key                         field                      default   min  max     unit          scale broker
     {"PasswordHashIterations"_L1, &S::passwordHashIterations, 1'200'000, 1, maxPasswordHashIterations, "iterations"_L1, 1, false},
-    {"BrokerTimeoutSeconds"_L1,   &S::brokerTimeoutMs,        30, minBrokerTimeoutSeconds, maxBrokerTimeoutSeconds, "seconds"_L1, 1000, true},
-    {"HistoryVersions"_L1,        &S::historyVersions,        200,       1,   100'000, "versions"_L1, 1, false},
-    {"EventPollSeconds"_L1,       &S::eventPollSeconds,       15,        0,   86'400,  "seconds"_L1,  1, false},
+    {"BrokerTimeoutSeconds"_L1, &S::brokerTimeoutMs, 30, minBrokerTimeoutSeconds, maxBrokerTimeoutSeconds, "seconds"_L1, 1000, true},
+    {"HistoryVersions"_L1, &S::historyVersions, 200, 1, 100'000, "versions"_L1, 1, false},
+    {"EventPollSeconds"_L1, &S::eventPollSeconds, 15, 0, 86'400, "seconds"_L1, 1, false},
 };
+// clang-format on
 
 static_assert([] {
     for (const WholeNumberSetting& s : wholeNumberSettings)
