@@ -2,6 +2,7 @@
 
 #include "access/gui/frmLogin.h"
 #include "base/ApplicationState.h"
+#include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/gui/Modal.h"
 #include "app/Logo.h"
@@ -44,6 +45,10 @@ int Main(QApplication& app)
     splash.reset();
     window.showStartMenus();
     window.show();
+
+    // A setting that is not valid is told before anyone relies on it; its default is in force.
+    if (const QString problems = settingsErrorsMessage(); !problems.isEmpty())
+        showMessage(problems, QStringLiteral("Velk"), MessageButtons::Ok, MessageIcon::Warning);
 
     {
         frmLogin login(&window);

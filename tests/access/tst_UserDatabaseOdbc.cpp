@@ -1,5 +1,5 @@
 // The user database reached through ODBC, as installations that keep it on a database server
-// do: a real PostgreSQL server on loopback, through the psqlODBC driver.
+// do: a real PostgreSQL server on a private Unix socket, through the psqlODBC driver.
 
 #include "access/UserDatabase.h"
 #include "base/Settings.h"
@@ -14,7 +14,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -49,7 +48,7 @@ const QString serverPassword = QStringLiteral("se;cr}e{t=1");
 class PostgresServer {
 public:
     QString folder() const { return m_dir.path(); }
-    quint16 port() const { return m_port; }
+    quint16 port() const { return socketPort; }
 
     bool start(QString& problem)
     {
@@ -80,10 +79,6 @@ public:
             m_asUser = {QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
                         QStringLiteral("--")};
         }
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        m_port = probe.serverPort();
-        probe.close();
         if (!run(m_asUser + QStringList{initdb, QStringLiteral("-D"), m_data, QStringLiteral("-A"),
                                         QStringLiteral("scram-sha-256"),
                                         QStringLiteral("--pwfile=") + pwfile, QStringLiteral("-U"),
@@ -91,8 +86,9 @@ public:
                                         QStringLiteral("UTF8")},
                  problem))
             return false;
-        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                    .arg(m_port)
+        // Only a Unix socket in the server's own folder: no TCP port to race for.
+        const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off")
+                                    .arg(socketPort)
                                     .arg(m_dir.path());
         if (!run(m_asUser + QStringList{m_pgCtl, QStringLiteral("-D"), m_data, QStringLiteral("-o"),
                                         options, QStringLiteral("-l"),
@@ -115,9 +111,10 @@ public:
     }
     QString connectionString() const
     {
-        return QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;"
+        return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
                               "Database=postgres;Uid=kestro;")
-            .arg(m_port);
+            .arg(m_dir.path())
+            .arg(socketPort);
     }
     QString rawConnectionString() const
     {
@@ -146,7 +143,8 @@ private:
     QString m_data;
     QString m_pgCtl;
     QStringList m_asUser;
-    quint16 m_port = 0;
+    // Names the socket file (.s.PGSQL.<port>) only.
+    static constexpr quint16 socketPort = 5432;
     bool m_started = false;
 };
 
@@ -190,8 +188,9 @@ void tst_UserDatabaseOdbc::initTestCase()
     const QString odbcIni = QDir(m_server->folder()).filePath(QStringLiteral("odbc.ini"));
     QFile ini(odbcIni);
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[kestro-users]\nDriver=PostgreSQL Unicode\nServername=127.0.0.1\n"
-                             "Port=%1\nDatabase=postgres\nUsername=kestro\n")
+    ini.write(QStringLiteral("[kestro-users]\nDriver=PostgreSQL Unicode\nServername=%1\n"
+                             "Port=%2\nDatabase=postgres\nUsername=kestro\n")
+                  .arg(m_server->folder())
                   .arg(m_server->port())
                   .toUtf8());
     ini.close();

@@ -2,6 +2,7 @@
 
 #include "access/PasswordHasher.h"
 #include "access/gui/frmUsers.h"
+#include "app/WidgetPrompter.h"
 
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -14,8 +15,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void failedDeleteChangesNothing();
+    void deleteQuestionDefaultsToNo();
 
 private:
     void open();
@@ -555,7 +559,8 @@ void tst_frmUsers::deleteAsksFirst()
     QCOMPARE(question.text,
              QStringLiteral("Are you sure that you want to delete this user from the list of users?"));
     QCOMPARE(question.title, QStringLiteral("Velk - Confirm user deletion"));
-    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    // Deleting cannot be undone: No is the default answer.
+    QCOMPARE(question.buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(question.icon, MessageIcon::None);
     QCOMPARE(bool(m_db->db().findPasswordEntry("bob")), !yes);
     QCOMPARE(relationRows("bob"), yes ? 0 : 3);
@@ -570,11 +575,37 @@ void tst_frmUsers::failedDeleteChangesNothing()
                "begin select raise(abort, 'users are kept'); end");
     m_prompter->queueAnswer(MessageAnswer::Yes);
     press("cmdDelete");
-    QCOMPARE(m_prompter->texts().value(1), QStringLiteral("USer deletion failed. Please retry!"));
+    // The fixed text, then the driver's own description of what went wrong.
+    const QString told = m_prompter->texts().value(1);
+    QVERIFY2(told.startsWith(QLatin1String("USer deletion failed. Please retry!\n")) &&
+                 told.contains(QLatin1String("users are kept")),
+             qPrintable(told));
     QCOMPARE(m_prompter->messages.size(), 2);
     QVERIFY(m_db->db().findPasswordEntry("bob"));
     QCOMPARE(relationRows("bob"), 3);
     QCOMPARE(users()->currentText(), QStringLiteral("bob"));
+}
+
+// The real question box: Enter answers No, so a hasty key press keeps the user.
+void tst_frmUsers::deleteQuestionDefaultsToNo()
+{
+    open();
+    chooseUser("bob");
+    kestro::gui::WidgetPrompter widgets;
+    kestro::setPrompter(&widgets);
+    const auto restore = qScopeGuard([this] { kestro::setPrompter(m_prompter.get()); });
+    bool asked = false;
+    kestro::gui::queueModalHook([&](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        QVERIFY(box);
+        asked = true;
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    press("cmdDelete");
+    QVERIFY(asked);
+    QVERIFY(m_db->db().findPasswordEntry("bob"));
+    QCOMPARE(relationRows("bob"), 3);
 }
 
 KESTRO_GUI_TEST_MAIN(tst_frmUsers)

@@ -2,12 +2,17 @@
 
 #include "base/ApplicationState.h"
 #include "base/BuildSettings.h"
+#include "base/Settings.h"
 #include "app/Startup.h"
 #include "app/mdiBoiList.h"
 #include "support/gui/GuiTestMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace kestro;
@@ -18,8 +23,22 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { appState() = ApplicationState{}; }
-    void cleanup() { clearModalHooks(); }
+    void init()
+    {
+        appState() = ApplicationState{};
+        m_saved = settings();
+        // The start-up reads this file, not whatever kestro.ini the machine has.
+        // A file of each test's own: QSettings keeps what it read of an unchanged file.
+        m_ini = m_dir.filePath(QStringLiteral("kestro-%1.ini").arg(++m_files));
+        writeIni({});
+        overrideSettingsPathForTesting(m_ini);
+    }
+    void cleanup()
+    {
+        clearModalHooks();
+        overrideSettingsPathForTesting({});
+        settings() = m_saved;
+    }
 
     void closedLoginEndsBeforeTheEventLoop()
     {
@@ -65,11 +84,12 @@ private Q_SLOTS:
         QTimer onLoop;
         onLoop.setSingleShot(true);
         connect(&onLoop, &QTimer::timeout, [&] {
+            // Also when a check below fails and returns: the test must end, not wait.
+            const auto leave = qScopeGuard([] { QCoreApplication::exit(7); });
             auto* window = qobject_cast<mdiBoiList*>(mainWindow());
             QVERIFY(window);
             caption = window->windowTitle();
             fidawareShown = window->entry(QStringLiteral("mnuFidaware"))->isVisible();
-            QCoreApplication::exit(7);
         });
         queueModalHook([&](QDialog& dialog) {
             onLoop.start(0);
@@ -80,6 +100,64 @@ private Q_SLOTS:
         QVERIFY(fidawareShown);
         QCOMPARE(appState().interfaceName, QStringLiteral("fidaware"));
     }
+
+    // Settings that are not valid are told once, before the login, each by its key and range;
+    // the defaults are in force.
+    void invalidSettingsAreToldBeforeTheLogin()
+    {
+        test::UserDbFixture users({"fidaware"});
+        writeIni({"EventPollSeconds=4294968", "HistoryVersions=0",
+                  "PasswordHashIterations=many", "BrokerTimeoutSeconds=3601"});
+        QString told;
+        QString title;
+        bool warning = false;
+        bool loginSecond = false;
+        queueModalHook([&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            QVERIFY(box);
+            told = box->text();
+            title = box->windowTitle();
+            warning = box->icon() == QMessageBox::Warning;
+        });
+        queueModalHook([&](QDialog& dialog) {
+            loginSecond = dialog.objectName() == QLatin1String("frmLogin");
+            dialog.reject();
+        });
+        QCOMPARE(Main(*qApp), 0);
+        QCOMPARE(pendingModalHooks(), 0);
+        QVERIFY(loginSecond);
+        QVERIFY(warning);
+        QCOMPARE(title, QStringLiteral("Velk"));
+        QVERIFY2(told.contains(m_ini), qPrintable(told));
+        for (const char* part :
+             {"EventPollSeconds must be a whole number of seconds from 0 to 86400, not "
+              "\"4294968\"; 15 is used.",
+              "HistoryVersions must be a whole number of versions from 1 to 100000, not \"0\"; "
+              "200 is used.",
+              "PasswordHashIterations must be a whole number of iterations from 1 to 2000000, "
+              "not \"many\"; 1200000 is used.",
+              "BrokerTimeoutSeconds must be a whole number of seconds from 1 to 3600, not "
+              "\"3601\"; no broker call is made until it is corrected."})
+            QVERIFY2(told.contains(QLatin1String(part)), part);
+        QCOMPARE(settings().eventPollSeconds, 15);
+        QCOMPARE(settings().historyVersions, 200);
+        QCOMPARE(settings().passwordHashIterations, 1'200'000);
+        QCOMPARE(settings().brokerTimeoutMs, 30'000);
+    }
+
+private:
+    void writeIni(const QStringList& lines)
+    {
+        QFile file(m_ini);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (const QString& line : lines)
+            file.write(line.toUtf8() + '\n');
+    }
+
+    QTemporaryDir m_dir;
+    QString m_ini;
+    int m_files = 0;
+    InstallationSettings m_saved;
 };
 
 KESTRO_GUI_TEST_MAIN(StartupTest)

@@ -341,9 +341,11 @@ def inner(build):
         # Log in: the boxes are found by the labels beside them.
         screen.type_into(screen.labelled("User Id", timeout=40), setup.user)
         screen.type_into(screen.labelled("Password"), setup.password)
-        # The user's one interface is chosen already.
-        if screen.text_of(screen.labelled("Interface")) not in ("", setup.interface):
-            fail("the login offers another interface")
+        # The user's one interface is chosen already; an empty choice is a fault too.
+        offered = screen.text_of(screen.labelled("Interface"))
+        if offered != setup.interface:
+            fail("the login offers %r, not the user's one interface %r" % (offered,
+                                                                        setup.interface))
         screen.press(screen.button("OK"))
         screen.find("Finance", ("menu", "menu item"), timeout=30)
         print("logged in")
@@ -385,12 +387,11 @@ def inner(build):
         screen.type_into(email, address)
         screen.press(screen.button("Save"))
         box, text = screen.message()
-        # The preview of the change comes first: it is confirmed with its Save button.
-        if "Saved successfully!" not in text:
-            if "Save them?" not in text:
-                fail("Save said: " + text)
-            screen.answer(box, "Save")
-            box, text = screen.message()
+        # The preview of the change comes first, and must: it is confirmed with its Save button.
+        if "Save them?" not in text:
+            fail("Save showed no preview of the change; it said: " + text)
+        screen.answer(box, "Save")
+        box, text = screen.message()
         if "Saved successfully!" not in text:
             fail("Save said: " + text)
         screen.answer(box)

@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "base/Settings.h"
 #include "support/EventDb.h"
+#include "support/Ports.h"
 #include "support/ScriptedPrompter.h"
 #include "support/SmtpServer.h"
 #include "support/gui/Controls.h"
@@ -217,8 +218,9 @@ private Q_SLOTS:
     {
         test::ScriptedPrompter prompts;
         prompts.queueInput(kAddress);
-        settings().smtpServer =
-            QStringLiteral("smtp://127.0.0.1:%1").arg(test::SmtpServer::freePort());
+        const test::RefusingPort refusing;
+        QVERIFY(refusing.port() != 0);
+        settings().smtpServer = QStringLiteral("smtp://127.0.0.1:%1").arg(refusing.port());
 
         sendNotificationMail(uploadRows({QStringLiteral("104")}));
 

@@ -4,6 +4,7 @@
 #include "requests/gui/UpDown.h"
 #include "requests/gui/frmPeriodic.h"
 #include "base/ApplicationState.h"
+#include "base/Clock.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/GuiTestMain.h"
@@ -18,8 +19,11 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimeEdit>
+#include <QTimeZone>
 
 using namespace kestro;
 using namespace kestro::gui;
@@ -696,6 +700,56 @@ private Q_SLOTS:
         form.txtUnit->setText(QStringLiteral("abc"));
         form.UpDownUnit->stepDown();
         QCOMPARE(form.txtUnit->text(), QStringLiteral("1"));
+    }
+
+    // "Next runs" follows the fields as they are typed, before Start, in the location's zone
+    // (Sweden here), with odd runs told beside their time.
+    void nextRunsFollowTheFields()
+    {
+        const auto listed = [](const frmPeriodic& form) {
+            QStringList texts;
+            for (int i = 0; i < form.lstNextRuns->count(); ++i)
+                texts << form.lstNextRuns->item(i)->text();
+            return texts;
+        };
+        const auto restore = qScopeGuard([] { Clock::reset(); });
+        // Friday 26 March 2027, noon: the clocks go forward on Sunday.
+        Clock::setFixed(QDateTime(QDate(2027, 3, 26), QTime(12, 0),
+                                  QTimeZone(QByteArrayLiteral("Europe/Stockholm"))));
+        test::ScriptedPrompter prompts;
+        frmPeriodic& form = open(QStringLiteral("finance"));
+        QCOMPARE(listed(form), QStringList{"No scheme chosen."});
+        choose(form, QStringLiteral("Resax")); // daily at 06:00 on working days
+        QStringList runs = listed(form);
+        QCOMPARE(runs.size(), 10);
+        QCOMPARE(runs.mid(0, 3), (QStringList{"Mon 3/29/2027 06:00:00", "Tue 3/30/2027 06:00:00",
+                                              "Wed 3/31/2027 06:00:00"}));
+        QCOMPARE(runs.last(), QStringLiteral("Fri 4/9/2027 06:00:00"));
+
+        form.dtpStartTime->setTime(QTime(2, 30));
+        form.optDay[6]->setChecked(true); // Sunday
+        QCOMPARE(listed(form).mid(0, 2),
+                 (QStringList{"Sun 3/28/2027 03:30:00 - 02:30:00 does not exist (the clocks go "
+                              "forward): runs at 03:30:00",
+                              "Mon 3/29/2027 02:30:00"}));
+
+        for (QCheckBox* box : form.optDay)
+            box->setChecked(false);
+        QCOMPARE(listed(form), QStringList{"No week day is checked: the schedule never runs."});
+
+        form.cmbScheme->setCurrentText(QStringLiteral("Months"));
+        emit form.cmbScheme->activated(form.cmbScheme->currentIndex());
+        form.txtUnit->setText(QStringLiteral("1"));
+        form.txtDays->setText(QStringLiteral("31"));
+        QCOMPARE(listed(form).mid(0, 2),
+                 (QStringList{"Wed 3/31/2027 02:30:00",
+                              "Fri 4/30/2027 02:30:00 - April 2027 has no day 31: runs on the "
+                              "30th"}));
+        form.txtDays->setText(QStringLiteral("x"));
+        QCOMPARE(listed(form).size(), 1);
+        QVERIFY2(listed(form).first().startsWith(QLatin1String("The fields give no schedule: ")),
+                 qPrintable(listed(form).first()));
+        QVERIFY(prompts.messages.isEmpty());
     }
 };
 

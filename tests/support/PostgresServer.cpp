@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QUuid>
 #include <unistd.h>
 
@@ -12,14 +11,6 @@ namespace kestro::test {
 namespace {
 
 const QString kBinDir = QStringLiteral("/usr/lib/postgresql/15/bin");
-
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
 
 } // namespace
 
@@ -74,6 +65,12 @@ bool PostgresServer::start()
         m_error = QStringLiteral("PostgreSQL 15 is not installed (%1)").arg(kBinDir);
         return false;
     }
+    // A Unix socket's path holds at most 107 bytes.
+    if (m_dir.path().toLocal8Bit().size() + int(sizeof "/.s.PGSQL.5432") > 108) {
+        m_error = QStringLiteral("the temporary folder's path is too long for a socket: %1")
+                      .arg(m_dir.path());
+        return false;
+    }
     const QString passwordFile = m_dir.filePath(QStringLiteral("pw"));
     {
         QFile file(passwordFile);
@@ -100,23 +97,18 @@ bool PostgresServer::start()
         return false;
     QFile::remove(passwordFile);
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        m_port = freeLoopbackPort();
-        const QString options =
-            QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                           "-c synchronous_commit=off -c full_page_writes=off")
-                .arg(m_port)
-                .arg(m_dir.path());
-        if (run(QStringLiteral("pg_ctl"),
-                {QStringLiteral("-D"), data, QStringLiteral("-l"),
-                 m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
-                 QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                 QStringLiteral("start")},
-                90'000))
-            break;
-        m_port = 0;
-    }
-    if (m_port == 0) {
+    // No TCP port at all: the server listens on a Unix socket in its own folder, which no
+    // other program can take, so parallel runs never race for a port.
+    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses='' -c fsync=off "
+                                           "-c synchronous_commit=off -c full_page_writes=off")
+                                .arg(socketPort)
+                                .arg(m_dir.path());
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), data, QStringLiteral("-l"),
+              m_dir.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options,
+              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+              QStringLiteral("start")},
+             90'000)) {
         QFile log(m_dir.filePath(QStringLiteral("server.log")));
         if (log.open(QIODevice::ReadOnly))
             m_error += QStringLiteral("\n") + QString::fromLocal8Bit(log.readAll().right(2000));
@@ -124,8 +116,8 @@ bool PostgresServer::start()
     }
     m_running = true;
     if (!run(QStringLiteral("psql"),
-             {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
-              QString::number(m_port), QStringLiteral("-U"), user(), QStringLiteral("-d"),
+             {QStringLiteral("-h"), m_dir.path(), QStringLiteral("-p"),
+              QString::number(socketPort), QStringLiteral("-U"), user(), QStringLiteral("-d"),
               QStringLiteral("postgres"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
               QStringLiteral("-c"), QStringLiteral("CREATE DATABASE ") + database()},
              30'000)) {
@@ -137,9 +129,10 @@ bool PostgresServer::start()
 
 QString PostgresServer::odbcConnectionString() const
 {
-    return QStringLiteral("Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=%1;Database=%2;"
-                          "Uid=%3;Pwd=%4")
-        .arg(m_port)
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;"
+                          "Uid=%4;Pwd=%5")
+        .arg(m_dir.path())
+        .arg(socketPort)
         .arg(database(), user(), m_password);
 }
 

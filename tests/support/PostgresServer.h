@@ -6,7 +6,8 @@
 namespace kestro::test {
 
 // A private PostgreSQL 15 server for one test program: initdb and pg_ctl in a temporary folder,
-// listening on a free loopback port, with one database "events" and a password login. Run as
+// listening only on a Unix socket in that folder, with one database "events" and a password
+// login. Run as
 // the "postgres" account when the tests run as root. Stopped and removed on destruction.
 class PostgresServer {
 public:
@@ -17,7 +18,8 @@ public:
 
     bool isRunning() const { return m_running; }
     QString errorText() const { return m_error; }
-    quint16 port() const { return m_port; }
+    // The folder that holds the server's socket: the host name of its connections.
+    QString socketFolder() const { return m_dir.path(); }
     QString user() const { return QStringLiteral("kestro"); }
     QString database() const { return QStringLiteral("events"); }
     // The ODBC connection string of the events database through psqlODBC.
@@ -32,7 +34,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_password;
-    quint16 m_port = 0;
+    // Only names the socket file (.s.PGSQL.<port>) in the server's own folder.
+    static constexpr int socketPort = 5432;
     bool m_running = false;
     QString m_error;
 };

@@ -6,14 +6,31 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QThread>
+#include <QRegularExpression>
 
 namespace kestro::test {
 
 namespace {
 const QString kPython = QStringLiteral("/usr/bin/python3");
+
+// Serves SMTP as "python3 -m aiosmtpd -n -c aiosmtpd.handlers.Mailbox MAILDIR" does, on a
+// loopback port the system picks (port 0), which it prints once it listens.
+const char* const kServeScript = R"PY(
+import asyncio, signal, socket, sys
+from aiosmtpd.handlers import Mailbox
+from aiosmtpd.smtp import SMTP
+sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+sock.bind(("127.0.0.1", 0))
+sock.listen(128)
+handler = Mailbox(sys.argv[1])
+loop = asyncio.new_event_loop()
+asyncio.set_event_loop(loop)
+loop.run_until_complete(loop.create_server(
+    lambda: SMTP(handler, data_size_limit=None, enable_SMTPUTF8=False), sock=sock))
+loop.add_signal_handler(signal.SIGTERM, loop.stop)
+print("listening on %d" % sock.getsockname()[1], flush=True)
+loop.run_forever()
+)PY";
 
 // Prints the maildir's messages, oldest first, as one JSON array.
 const char* const kDumpScript = R"PY(
@@ -40,48 +57,35 @@ print(json.dumps(out))
 )PY";
 } // namespace
 
-quint16 SmtpServer::freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
 SmtpServer::SmtpServer()
 {
-    const quint16 port = freePort();
     const QString maildir = m_dir.filePath(QStringLiteral("maildir"));
     m_process.setProgram(kPython);
-    m_process.setArguments({QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"),
-                            QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port),
-                            QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"),
-                            maildir});
+    m_process.setArguments({QStringLiteral("-c"), QString::fromUtf8(kServeScript), maildir});
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start();
     if (!m_process.waitForStarted(10'000)) {
         m_error = QStringLiteral("cannot start aiosmtpd: %1").arg(m_process.errorString());
         return;
     }
-    // Ready once it answers on the port.
+    // The server binds port 0 itself and says which port it got once it listens.
+    static const QRegularExpression listening(QStringLiteral("^listening on (\\d+)$"));
+    QByteArray output;
     const QDeadlineTimer deadline(15'000);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(500) && socket.waitForReadyRead(2000) &&
-            socket.readAll().startsWith("220")) {
-            socket.write("QUIT\r\n");
-            socket.waitForBytesWritten(1000);
-            m_port = port;
-            return;
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine();
+            output += line;
+            const auto match = listening.match(QString::fromUtf8(line).trimmed());
+            if (match.hasMatch()) {
+                m_port = static_cast<quint16>(match.captured(1).toUInt());
+                return;
+            }
         }
-        QThread::msleep(100);
+        m_process.waitForReadyRead(200);
     }
-    m_error = QStringLiteral("aiosmtpd did not answer on port %1: %2")
-                  .arg(port)
-                  .arg(QString::fromUtf8(m_process.readAll()));
+    m_error = QStringLiteral("aiosmtpd did not say where it listens: %1")
+                  .arg(QString::fromUtf8(output + m_process.readAll()));
     stop();
 }
 

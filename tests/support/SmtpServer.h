@@ -26,8 +26,9 @@ struct ReceivedMail {
     QList<ReceivedAttachment> attachments;
 };
 
-// A real SMTP server (Python's aiosmtpd with its Mailbox handler) on a free loopback port,
-// keeping what it receives in a temporary maildir; stopped when the fixture goes away.
+// A real SMTP server (Python's aiosmtpd with its Mailbox handler) on a loopback port it binds
+// itself (port 0), keeping what it receives in a temporary maildir; stopped when the fixture
+// goes away.
 class SmtpServer {
 public:
     SmtpServer();
@@ -43,9 +44,6 @@ public:
     // The stored messages, oldest first. Reading failures land in errorText().
     QList<ReceivedMail> messages();
     void stop();
-
-    // A loopback port nobody listens on (just freed), for a server that refuses connections.
-    static quint16 freePort();
 
 private:
     QTemporaryDir m_dir;

@@ -320,15 +320,16 @@ void frmUsers::cmdDelete_Click()
     if (showMessage(QStringLiteral("Are you sure that you want to delete this user from the list "
                                    "of users?"),
                     QStringLiteral("Velk - Confirm user deletion"),
-                    MessageButtons::YesNo) != MessageAnswer::Yes)
+                    MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
         return;
-    try {
-        UserDatabase().deleteUser(user);
-    } catch (const Failure&) {
-        showMessage(QStringLiteral("USer deletion failed. Please retry!"));
-        return;
-    }
-    guarded([this] { refreshLists(); });
+    const bool deleted = guarded(
+        [&] {
+            UserDatabase().deleteUser(user);
+            return true;
+        },
+        QStringLiteral("USer deletion failed. Please retry!\n"));
+    if (deleted)
+        guarded([this] { refreshLists(); });
 }
 
 void frmUsers::cmdExit_Click()

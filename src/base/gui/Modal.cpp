@@ -16,6 +16,7 @@ std::deque<ModalHook>& hooks()
     return queue;
 }
 bool hooksRequired = false;
+std::function<void(const QDialog&)> unhookedWindow;
 QPointer<QWidget> mainWindowPointer;
 } // namespace
 
@@ -26,6 +27,8 @@ int showModal(QDialog& dialog)
         if (hooksRequired) {
             qWarning().noquote() << "modal window without a test hook:" << dialog.objectName()
                                  << dialog.windowTitle();
+            if (unhookedWindow)
+                unhookedWindow(dialog);
             dialog.reject();
             return dialog.result();
         }
@@ -45,7 +48,11 @@ int showModal(QDialog& dialog)
 void queueModalHook(ModalHook hook) { hooks().push_back(std::move(hook)); }
 void clearModalHooks() { hooks().clear(); }
 int pendingModalHooks() { return static_cast<int>(hooks().size()); }
-void requireModalHooks(bool required) { hooksRequired = required; }
+void requireModalHooks(bool required, std::function<void(const QDialog&)> unhooked)
+{
+    hooksRequired = required;
+    unhookedWindow = std::move(unhooked);
+}
 
 QWidget* mainWindow() { return mainWindowPointer.data(); }
 void setMainWindow(QWidget* window) { mainWindowPointer = window; }

@@ -19,8 +19,8 @@ void queueModalHook(ModalHook hook);
 void clearModalHooks();
 int pendingModalHooks();
 // Tests set this so that a modal window without a hook is rejected (and reported) instead of
-// blocking the run.
-void requireModalHooks(bool required);
+// blocking the run; `unhooked`, when given, is called with each such window (tests fail there).
+void requireModalHooks(bool required, std::function<void(const QDialog&)> unhooked = {});
 
 // The main window that owns modal windows and hosts the children (nullptr before it exists).
 QWidget* mainWindow();

@@ -1,11 +1,14 @@
 #include "requests/gui/frmPeriodic.h"
 
 #include "requests/PeriodicCatalogue.h"
+#include "requests/NextRuns.h"
 #include "broker/CoveredInterfaces.h"
 #include "base/InterfaceKeys.h"
 #include "requests/PeriodicSchedule.h"
 #include "requests/gui/UpDown.h"
 #include "base/ApplicationState.h"
+#include "base/BuildSettings.h"
+#include "base/Clock.h"
 #include "base/FailureMessage.h"
 #include "base/Prompter.h"
 #include "base/gui/Accessibility.h"
@@ -21,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -153,6 +157,15 @@ void frmPeriodic::build()
     grid->addWidget(frMonth, row, 0, 1, 4);
     ++row;
 
+    lstNextRuns = named(new QListWidget(this), "lstNextRuns");
+    lstNextRuns->setWordWrap(true);
+    // Room for the ten runs and a note or two in the window's font.
+    lstNextRuns->setMinimumHeight(lstNextRuns->fontMetrics().lineSpacing() * 12 +
+                                  2 * lstNextRuns->frameWidth());
+    addRow(QStringLiteral("Next runs"), "lblNextRuns", lstNextRuns);
+    grid->setAlignment(findChild<QLabel*>(QStringLiteral("lblNextRuns")),
+                       Qt::AlignLeft | Qt::AlignTop);
+
     cmdStart = named(new QPushButton(QStringLiteral("Start"), this), "cmdStart");
     cmdEnd = named(new QPushButton(QStringLiteral("End"), this), "cmdEnd");
     cmdExit = named(new QPushButton(QStringLiteral("Exit"), this), "cmdExit");
@@ -176,6 +189,16 @@ void frmPeriodic::build()
     connect(cmdEnd, &QPushButton::clicked, this, &frmPeriodic::cmdEnd_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmPeriodic::cmdExit_Click);
     bindEnterAndEscape(this, nullptr, cmdExit);
+
+    // The next runs follow every field they depend on.
+    for (QComboBox* box : {cmbScheme, cmbInterval, cmbMonths})
+        connect(box, &QComboBox::currentIndexChanged, this, &frmPeriodic::showNextRuns);
+    for (QLineEdit* edit : {txtUnit, txtDays})
+        connect(edit, &QLineEdit::textChanged, this, &frmPeriodic::showNextRuns);
+    for (QCheckBox* box : optDay)
+        connect(box, &QCheckBox::toggled, this, &frmPeriodic::showNextRuns);
+    connect(dtpstartDate, &QDateEdit::dateChanged, this, &frmPeriodic::showNextRuns);
+    connect(dtpStartTime, &QTimeEdit::timeChanged, this, &frmPeriodic::showNextRuns);
 }
 
 void frmPeriodic::Form_Load()
@@ -212,6 +235,7 @@ void frmPeriodic::Form_Load()
     }
     cmbInterfaceName->setCurrentIndex(-1);
     lblUnit->clear();
+    showNextRuns();
 }
 
 void frmPeriodic::cmbCoveredInterface_Click()
@@ -371,6 +395,43 @@ frmPeriodic::typedSchedule(std::optional<requests::ScheduleKind> kind) const
     values.start =
         QDateTime(dtpstartDate->date(), QTime(time.hour(), time.minute(), time.second()));
     return values;
+}
+
+void frmPeriodic::showNextRuns()
+{
+    constexpr int shownRuns = 10;
+    lstNextRuns->clear();
+    std::optional<requests::ScheduleKind> kind;
+    const QString scheme = cmbScheme->currentText();
+    if (scheme == schemeInterval)
+        kind = requests::ScheduleKind::Interval;
+    else if (scheme == schemeMonths)
+        kind = requests::ScheduleKind::Months;
+    else if (scheme == schemeYears)
+        kind = requests::ScheduleKind::Years;
+    if (!kind) {
+        lstNextRuns->addItem(QStringLiteral("No scheme chosen."));
+        return;
+    }
+    requests::RunForecast forecast;
+    try {
+        forecast = requests::nextRuns(typedSchedule(kind), Clock::now(), shownRuns,
+                                      requests::locationTimeZone(buildLocation()));
+    } catch (const std::exception& failure) {
+        lstNextRuns->addItem(failureMessage(failure, QStringLiteral("The fields give no schedule: ")));
+        return;
+    }
+    const QLocale here = dtpstartDate->locale();
+    const QString format = dateFormatOf(here) + QStringLiteral(" hh:mm:ss");
+    for (const requests::NextRun& run : forecast.runs) {
+        QString text = here.dayName(run.at.date().dayOfWeek(), QLocale::ShortFormat) +
+                       QLatin1Char(' ') + run.at.toString(format);
+        if (!run.words.isEmpty())
+            text += QStringLiteral(" - ") + run.words;
+        lstNextRuns->addItem(text);
+    }
+    if (!forecast.problem.isEmpty())
+        lstNextRuns->addItem(forecast.problem);
 }
 
 void frmPeriodic::cmdStart_Click()

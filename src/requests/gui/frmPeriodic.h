@@ -14,6 +14,7 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTimeEdit;
 
@@ -47,6 +48,8 @@ public:
     UpDown* UpDown1 = nullptr;
     QLabel* lblOfEveryMonth = nullptr;
     QComboBox* cmbMonths = nullptr;
+    // The next runs of the schedule as the fields stand, odd ones told beside their time.
+    QListWidget* lstNextRuns = nullptr;
     QPushButton* cmdStart = nullptr;
     QPushButton* cmdEnd = nullptr;
     QPushButton* cmdExit = nullptr;
@@ -73,6 +76,7 @@ private:
     // process. A failure is told.
     void changeChosenProcess(const std::function<void(requests::PeriodicSchedule&)>& change);
     void pickerChanged();
+    void showNextRuns();
     void fitToContents();
     void build();
     QString m_coveredInterface; // the interface chosen in cmbCoveredInterface

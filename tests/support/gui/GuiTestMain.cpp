@@ -2,12 +2,21 @@
 
 #include "base/gui/Modal.h"
 
+#include <QTest>
+
 namespace kestro::test {
 
 void prepareGuiTestRun()
 {
     prepareTestRun();
-    gui::requireModalHooks(true);
+    // A modal window no test scripted is a fault of the test or of the window: the current test
+    // fails (and goes on, with the window rejected) instead of only warning.
+    gui::requireModalHooks(true, [](const QDialog& dialog) {
+        const QByteArray text = "modal window without a test hook: " +
+                                dialog.objectName().toUtf8() + " \"" +
+                                dialog.windowTitle().toUtf8() + '"';
+        QTest::qFail(text.constData(), __FILE__, __LINE__);
+    });
 }
 
 } // namespace kestro::test
