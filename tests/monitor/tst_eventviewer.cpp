@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -156,6 +157,8 @@ private Q_SLOTS:
     void firstPageBeforeTheCount();
     void closingAbandonsTheCount();
     void reloadAbandonsTheCount();
+    void abandonedCountIsStopped_data() { addBackends(); }
+    void abandonedCountIsStopped();
     void newRecordsLine_data() { addBackends(); }
     void newRecordsLine();
     void failedCheckIsToldOnce_data() { addBackends(); }
@@ -347,6 +350,52 @@ void tst_eventviewer::closingAbandonsTheCount()
         QCoreApplication::processEvents();
     }
     QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::abandonedCountIsStopped()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    // Counts that would not end by themselves.
+    const monitor::Statement endless{
+        backend == u"postgres"
+            ? QStringLiteral("select count(*) from pg_sleep(600)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                             "select count(*) from n"),
+        {}};
+    QSemaphore started;
+    monitor::BackgroundCount::setBeforeCountHook([&started] { started.release(); });
+    auto guard = qScopeGuard([] { monitor::BackgroundCount::setBeforeCountHook({}); });
+    {
+        monitor::BackgroundCount count;
+        int answers = 0;
+        connect(&count, &monitor::BackgroundCount::counted, [&answers] { ++answers; });
+        connect(&count, &monitor::BackgroundCount::failed, [&answers] { ++answers; });
+        count.start(db->connectionString(), endless);
+        QVERIFY(started.tryAcquire(1, 10'000));
+        // Long enough for the statement to be running on the server.
+        QTest::qWait(400);
+        QCOMPARE(monitor::BackgroundCount::runningWorkers(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        count.abandon();
+        QTRY_COMPARE_WITH_TIMEOUT(monitor::BackgroundCount::runningWorkers(), 0, 5000);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, 0);
+    }
+    // The program's end stops whatever still counts, and waits a moment at most.
+    monitor::BackgroundCount first;
+    monitor::BackgroundCount second;
+    first.start(db->connectionString(), endless);
+    second.start(db->connectionString(), endless);
+    QVERIFY(started.tryAcquire(2, 10'000));
+    QTest::qWait(400);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(monitor::BackgroundCount::stopAll(5000));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(monitor::BackgroundCount::runningWorkers(), 0);
+    QCoreApplication::processEvents();
 }
 
 void tst_eventviewer::reloadAbandonsTheCount()
