@@ -58,6 +58,8 @@ private Q_SLOTS:
     void pagesExactWhileRecordsChange();
     void pageTurnsUseAnIndex_data();
     void pageTurnsUseAnIndex();
+    void reopenKeepsThePlace_data();
+    void reopenKeepsThePlace();
     void deleteInOneTransaction_data() { addBackends(); }
     void deleteInOneTransaction();
     void badStatementFails_data() { addBackends(); }
@@ -826,6 +828,104 @@ void tst_eventstore::pageTurnsUseAnIndex()
             if (!daySorted)
                 QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
         }
+    }
+}
+
+void tst_eventstore::reopenKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("order");
+    for (const QString& backend : test::backendNames())
+        for (const char* order : {"Event_id desc", "Event_id asc", "Event_date asc", "Event_date desc"})
+            QTest::newRow(qPrintable(backend + " " + order)) << backend << QString(order);
+}
+
+void tst_eventstore::reopenKeepsThePlace()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, order);
+    // Dates out of step with the ids, with ties and records without a date; records that arrive
+    // later are dated later.
+    const QDateTime start(kDay, QTime(8, 0));
+    auto add = [&](int from, int to) {
+        for (int id = from; id <= to; ++id)
+            db->insert("EVENT_LOG_TABLE",
+                       {{"Event_id", id},
+                        {"Interface_name", "EPOS"},
+                        {"Event_date", id % 7 == 0 ? QVariant()
+                                       : id > 450  ? QVariant(start.addDays(1).addSecs(id))
+                                                   : QVariant(start.addSecs(60 * ((id * 37) % 200)))},
+                        {"Event_status", 0}});
+    };
+    db->connection().beginTransaction();
+    add(1, 450);
+    db->connection().commit();
+    const Statement base{buildDefaultQuery("epos"), {}};
+    // What the database itself puts in that order, records without a date where it sorts them.
+    const bool descending = order.endsWith(" desc");
+    const QString byDate = order.startsWith("Event_date") ? "Event_date" + QString(descending ? " desc, " : " asc, ") : QString();
+    auto ordered = [&] {
+        QStringList ids;
+        QSqlQuery query = db->connection().run(
+            {"select Event_id from EVENT_LOG_TABLE where Interface_name = 'EPOS' order by " + byDate +
+                 "Event_id" + (descending ? " desc" : " asc"),
+             {}});
+        while (query.next())
+            ids << query.value(0).toString();
+        return ids;
+    };
+
+    EventResult before;
+    before.open(db->connection(), base, order, RecordKind::EventLog);
+    before.first();
+    before.next();
+    const QStringList shown = idsOf(before.next());
+    QCOMPARE(before.currentPage(), 3);
+    const std::optional<RecordKey> place = before.pageStart();
+    QVERIFY(place);
+    QCOMPARE(QString::number(place->id), shown.first());
+
+    // Records arrive and go, none of them on the page shown.
+    db->connection().beginTransaction();
+    add(451, 480);
+    db->connection().commit();
+    QStringList gone;
+    for (const QString& id : ordered())
+        if (id.toInt() % 23 == 0 && !shown.contains(id))
+            gone << id;
+    db->exec("delete from EVENT_LOG_TABLE where Event_id in (" + gone.join(',') + ")");
+    const QStringList now = ordered();
+    const int at = int(now.indexOf(shown.first()));
+    QVERIFY(at > 0);
+
+    for (const bool sameOrder : {true, false}) {
+        // The place of the same order, or the record looked up in the order of a sort reload.
+        EventResult after;
+        after.open(db->connection(), base, sameOrder ? order : QStringLiteral("Event_id desc"),
+                   RecordKind::EventLog);
+        std::optional<RecordKey> key = place;
+        if (!sameOrder) {
+            // Back from the other order: the first record shown is where it begins.
+            after.close();
+            after.open(db->connection(), base, order, RecordKind::EventLog);
+            key = after.keyOf(place->id);
+            QVERIFY(key);
+        }
+        QCOMPARE(idsOf(after.reopenAt(*key)), shown);
+        QVERIFY(!after.isPageNumbered());
+        QSqlQuery counted = db->connection().run(after.recordsBeforeStatement());
+        QVERIFY(counted.next());
+        QCOMPARE(counted.value(0).toInt(), at);
+        after.countNow();
+        after.setRecordsBefore(at);
+        QCOMPARE(after.currentPage(), (at + 99) / 100 + 1);
+        QCOMPARE(after.pageCount(), (at + 99) / 100 + (int(now.size()) - at + 99) / 100);
+        // The pages before it end where it begins; page 1 holds what is left.
+        QCOMPARE(idsOf(after.previous()), now.mid(qMax(0, at - 100), qMin(100, at)));
+        while (after.currentPage() > 1)
+            after.previous();
+        QCOMPARE(idsOf(after.current()), now.mid(0, at % 100 == 0 ? 100 : at % 100));
+        QCOMPARE(idsOf(after.last()), now.mid(at + ((int(now.size()) - at - 1) / 100) * 100));
     }
 }
 
