@@ -1,6 +1,7 @@
 #include "monitor/EventResult.h"
 
 #include "monitor/EventRendering.h"
+#include "monitor/SqliteRows.h"
 #include "base/Failure.h"
 
 #include <QSqlError>
@@ -126,9 +127,7 @@ EventResult::Read EventResult::read(EventConnection& connection, bool backward,
         const Statement statement =
             m_paging->read(segments[s], backward, s == start ? after : std::nullopt, inclusive,
                            wanted);
-        m_ran << statement;
-        QSqlQuery query = connection.run(statement);
-        readRows(query, limit, out);
+        readRows(connection, statement, limit, out);
     }
     return out;
 }
@@ -139,9 +138,7 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     if (!m_paging)
         return out;
     const Statement statement = m_paging->jump(offset, kPageSize);
-    m_ran << statement;
-    QSqlQuery query = m_connection->run(statement);
-    readRows(query, kPageSize, out);
+    readRows(*m_connection, statement, kPageSize, out);
     return out;
 }
 
@@ -163,6 +160,39 @@ QString EventResult::wholeCell(const QString& id, int column, int characters) co
     if (characters > 0 && text.size() > characters)
         return QStringView(text).left(characters).trimmed().toString() + kCutMark;
     return text;
+}
+
+void EventResult::readRows(EventConnection& connection, const Statement& statement,
+                           qsizetype until, Read& out) const
+{
+    m_ran << statement;
+    if (sqlite3* handle = SqliteRows::handleOf(connection.database())) {
+        // SQLite's own text, converted once.
+        SqliteRows rows(handle, statement);
+        const QStringList names = rows.columnNames();
+        const RowRenderer renderer(m_kind, names);
+        auto indexOf = [&names](const QString& name) {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                    return int(i);
+            return -1;
+        };
+        const int idIndex = indexOf(m_paging->idName());
+        const int keyIndex = indexOf(KeysetPaging::keyColumn());
+        while (out.rows.size() < until && rows.next()) {
+            out.rows << renderer.renderRow(rows);
+            RecordKey key;
+            key.id = rows.value(idIndex < 0 ? renderer.position(0) : idIndex).toLongLong();
+            if (keyIndex >= 0) {
+                key.valueIsNull = rows.isNull(keyIndex);
+                key.value = rows.value(keyIndex);
+            }
+            out.keys << key;
+        }
+        return;
+    }
+    QSqlQuery query = connection.run(statement);
+    readRows(query, until, out);
 }
 
 void EventResult::readRows(QSqlQuery& query, qsizetype until, Read& out) const

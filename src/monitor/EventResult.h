@@ -98,7 +98,10 @@ private:
     Read read(EventConnection& connection, bool backward, const std::optional<RecordKey>& after,
               bool inclusive, int limit) const;
     Read readJump(qint64 offset) const;
-    // Renders the query's rows with their keys into out until it holds `until` rows.
+    // Runs the statement and renders its rows with their keys into out until it holds `until`
+    // rows (on SQLite straight from its handle).
+    void readRows(EventConnection& connection, const Statement& statement, qsizetype until,
+                  Read& out) const;
     void readRows(QSqlQuery& query, qsizetype until, Read& out) const;
     Rows arrive(Read read, int page, bool backward);
     // Arrives pages away from the page shown, numbered or not.

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void missingSqliteFileIsNotCreated();
     void momentFormatAsTheLocale_data();
     void momentFormatAsTheLocale();
+    void momentFormatAsEveryLocale();
 
     void statusAtItsWidth_data();
     void statusAtItsWidth();
@@ -358,6 +359,34 @@ void tst_eventstore::momentFormatAsTheLocale()
     QVERIFY(!parseStoredDateTime(u"2026-13-17 08:00:01").isValid());
     QVERIFY(!parseStoredDateTime(u"17.12.2026 08:00").isValid());
     QLocale::setDefault(previous);
+}
+
+// Every locale Qt knows, names of months and days, AM/PM and other digits included: the list's
+// own formatting gives what QLocale gives.
+void tst_eventstore::momentFormatAsEveryLocale()
+{
+    const QLocale previous;
+    int withNames = 0;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        QLocale::setDefault(locale);
+        const MomentFormat format;
+        if (locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("MMM")))
+            ++withNames;
+        for (const QDateTime& at : {QDateTime(QDate(2026, 12, 17), QTime(0, 5, 9)),
+                                    QDateTime(QDate(2026, 3, 2), QTime(13, 40, 0)),
+                                    QDateTime(QDate(2009, 7, 30), QTime(23, 59, 59))}) {
+            const QString expected = generalDateTime(at);
+            if (format.format(at.date(), at.time()) != expected) {
+                QLocale::setDefault(previous);
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                     .arg(locale.name(), format.format(at.date(), at.time()),
+                                          expected)));
+            }
+        }
+    }
+    QLocale::setDefault(previous);
+    qInfo("locales with month names in the short date: %d", withNames);
 }
 
 void tst_eventstore::missingSqliteFileIsNotCreated()
