@@ -69,6 +69,13 @@ KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString
         m_from = QStringLiteral(" from ") + tableName(kind);
         m_condition = base.text.mid(prefix.size());
         m_guided = m_condition.contains(dateColumn(kind), Qt::CaseInsensitive);
+        if (base.day.isValid() && dialect != Dialect::SqlServer) {
+            // The day's index holds the day's records in id order, (interface, date(day), id):
+            // a search's page is a range on it at any size, without sorting the day. The range
+            // on the date column stays what decides; this term is what the index is found by.
+            m_condition += QStringLiteral(" and date(%1) = ?").arg(dateColumn(kind));
+            m_base.values << base.day.toString(Qt::ISODate);
+        }
     } else {
         // A statement of another shape is read as a table of its own.
         m_from = QStringLiteral(" from (") + base.text + QStringLiteral(") kestro_base");

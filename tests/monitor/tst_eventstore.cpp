@@ -330,8 +330,10 @@ void tst_eventstore::schemaStatements()
 {
     QFETCH(int, dialect);
     const QStringList statements = eventSchemaStatements(Dialect(dialect));
-    QCOMPARE(statements.size(), 14); // three tables, eleven indexes
-    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 11);
+    // Three tables and their indexes; SQLite and PostgreSQL index each table's days too.
+    const int indexes = Dialect(dialect) == Dialect::SqlServer ? 11 : 14;
+    QCOMPARE(statements.size(), 3 + indexes);
+    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), indexes);
     QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());
 }
 
@@ -834,9 +836,9 @@ void tst_eventstore::pageTurnsUseAnIndex()
             statements << paging.read(segment, backward, std::nullopt, false, 100);
             statements << paging.read(segment, backward, key, false, 100);
         }
-    // A search asks for one day, read through the day's index: ordered by id, the day's ids
-    // are sorted (no index has both), never the table.
-    const bool daySorted = search && order.startsWith(u"id");
+    // A search asks for one day, read through an index of the day's records: in id order the
+    // day's own index (interface, day, id), so that nothing is sorted at any size.
+    const bool byDay = search && order.startsWith(u"id");
     for (const Statement& statement : statements) {
         QStringList plan;
         QSqlQuery explain = db->connection().run(
@@ -845,17 +847,18 @@ void tst_eventstore::pageTurnsUseAnIndex()
             plan << explain.value(postgres ? 0 : 3).toString();
         const QString text = plan.join('\n');
         const QString why = statement.text + " -- " + plan.join(" / ");
+        if (byDay && !statement.text.startsWith("select count(*)") &&
+            !statement.text.startsWith("select max("))
+            QVERIFY2(text.contains("Interface_day", Qt::CaseInsensitive), qPrintable(why));
         if (postgres) {
             QVERIFY2(text.contains("Index Scan") || text.contains("Index Only Scan"),
                      qPrintable(why));
             QVERIFY2(!text.contains("Seq Scan"), qPrintable(why));
-            if (!daySorted || statement.text.startsWith("select count(*)"))
-                QVERIFY2(!text.contains("Sort"), qPrintable(why));
+            QVERIFY2(!text.contains("Sort"), qPrintable(why));
         } else {
             for (const QString& step : plan)
                 QVERIFY2(!step.startsWith("SCAN ") || step.contains(" USING "), qPrintable(why));
-            if (!daySorted)
-                QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
+            QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
         }
     }
 }
