@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
@@ -312,14 +313,22 @@ int main(int argc, char* argv[])
         std::function<void()> prepareDb;      // untimed
         std::function<void()> dbMove;         // timed
     };
+    auto settle = [&viewer] {
+        // The counts of the load, so that Last and the page number are there.
+        while (!viewer.result().isCounted() || !viewer.result().isPageNumbered())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
     auto loadWindow = [&](const Statement& statement, int page) {
         viewer.strInterface = view;
         viewer.strQuery = statement;
-        viewer.iCurPage = page;
+        // From page 1, so that the load keeps no place; then to the page by number.
+        viewer.cmdFirst_Click();
         viewer.loadEvents(QString());
-        // The count of the load, so that Last is there.
-        while (!viewer.result().isCounted())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        settle();
+        if (page > 1) {
+            viewer.iCurPage = page;
+            viewer.fillEventPage();
+        }
     };
     auto openDb = [&](const Statement& statement, int page) {
         result.open(bench, statement, order, monitor::RecordKind::Upload,
@@ -353,6 +362,20 @@ int main(int argc, char* argv[])
          [&] { result.previous(); }},
         {"last", [&] { loadWindow(all, 1); }, [&] { return draw.click(button("cmdLast")); },
          [&] { openDb(all, 1), result.countNow(), result.first(); }, [&] { result.last(); }},
+        {"refresh@mid", [&] { loadWindow(all, middle); },
+         [&] {
+             const double drawn = draw.click(button("cmdRefresh"));
+             settle();
+             return drawn;
+         },
+         [&] { openDb(all, middle); },
+         [&] {
+             // What Refresh does: the load's bound, then a seek back to the page's start.
+             const std::optional<monitor::RecordKey> start = result.pageStart();
+             result.open(bench, all, order, monitor::RecordKind::Upload,
+                         EventResult::Count::Later);
+             result.reopenAt(*start);
+         }},
         {"search",
          [&] { loadWindow(search, 1); },
          [&] {
@@ -382,6 +405,7 @@ int main(int argc, char* argv[])
     }
     std::printf("%-16s %-26s %-26s %-26s %-7s %s\n", "step (ms)", "drawn", "db step",
                 "anchor", "db/anc", "goals: db <= 2x anchor; drawing <= db");
+    QMap<QString, double> dbMedians;
     for (const Step& step : steps) {
         Figures f;
         QList<double> handler, painting;
@@ -400,7 +424,8 @@ int main(int argc, char* argv[])
                 f.db << total / anchor->repeats();
                 ran = result.lastStatements();
                 if (QString::fromLatin1(step.name).endsWith(u"open") ||
-                    QString::fromLatin1(step.name) == u"search")
+                    QString::fromLatin1(step.name) == u"search" ||
+                    QString::fromLatin1(step.name).startsWith(u"refresh"))
                     ran.prepend(monitor::KeysetPaging::boundStatement(monitor::RecordKind::Upload));
             };
             auto timeAnchor = [&] { f.anchor << anchor->time(ran, dialect); };
@@ -436,10 +461,21 @@ int main(int argc, char* argv[])
                     qPrintable(spread(drawing)), median(drawing) <= median(f.db) ? "ok" : "MISSED");
         std::printf("  (of the drawn time: the click's handler %s, painting and flushing %s)\n",
                     qPrintable(spread(handler)), qPrintable(spread(painting)));
+        dbMedians[QString::fromLatin1(step.name)] = median(f.db);
         std::printf("RESULT %s drawn=%.3f db=%.3f anchor=%.3f draw=%.3f\n", step.name,
                     median(f.drawn), median(f.db), median(f.anchor), median(drawing));
         for (const Statement& s : ran)
             std::printf("  SQL %s\n", qPrintable(literal(s, dialect).left(400)));
+    }
+
+    {
+        // A reload keeps the place by seeking: it costs what a page turn costs, at any depth.
+        const double refresh = dbMedians.value(QStringLiteral("refresh@mid"));
+        const double turn = dbMedians.value(QStringLiteral("next@mid"));
+        const double ratio = refresh / qMax(turn, 0.001);
+        std::printf("refresh@mid against next@mid, db step: %.3f ms against %.3f ms, %.2fx "
+                    "(goal <= 2x: %s)\n",
+                    refresh, turn, ratio, ratio <= 2.0 ? "ok" : "MISSED");
     }
 
     // The background count, for information: the database step against the anchor.

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config git ca-certificates
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libgl-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libgl-dev
+  libsqlite3-dev libpq-dev
   libssl-dev openssl libcurl4-openssl-dev
   libqscintilla2-qt6-dev libdtl-dev
   unixodbc unixodbc-dev tdsodbc odbc-postgresql

@@ -16,12 +16,23 @@ namespace kestro::monitor {
 struct BackgroundCount::Job {
     std::mutex mutex;
     BackgroundCount* receiver = nullptr; // cleared under the mutex when abandoned
-    std::atomic<bool> abandoned{false};
+    StatementCancel cancel;              // stops the count's statement when abandoned
 };
 
 namespace {
 
 std::atomic<int> g_running{0};
+
+// The jobs whose workers run, so that the program's end can stop them all.
+std::mutex g_jobsMutex;
+QList<std::weak_ptr<BackgroundCount::Job>>& runningJobs()
+{
+    static QList<std::weak_ptr<BackgroundCount::Job>> jobs;
+    return jobs;
+}
+
+// At the program's end a count has this long to stop after it is told to.
+constexpr int kExitWaitMs = 500;
 
 std::function<void()>& beforeCountHook()
 {
@@ -36,7 +47,7 @@ QThreadPool& pool()
     static QThreadPool* threads = [] {
         auto* created = new QThreadPool;
         created->setMaxThreadCount(4);
-        qAddPostRoutine([] { pool().waitForDone(); });
+        qAddPostRoutine([] { BackgroundCount::stopAll(kExitWaitMs); });
         return created;
     }();
     return *threads;
@@ -61,6 +72,17 @@ bool BackgroundCount::waitForWorkers(int timeoutMs)
     return pool().waitForDone(timeoutMs);
 }
 
+bool BackgroundCount::stopAll(int timeoutMs)
+{
+    {
+        std::lock_guard lock(g_jobsMutex);
+        for (const std::weak_ptr<Job>& held : runningJobs())
+            if (const std::shared_ptr<Job> job = held.lock())
+                job->cancel.cancel();
+    }
+    return pool().waitForDone(timeoutMs);
+}
+
 void BackgroundCount::setBeforeCountHook(std::function<void()> hook)
 {
     beforeCountHook() = std::move(hook);
@@ -70,9 +92,12 @@ void BackgroundCount::abandon()
 {
     if (!m_job)
         return;
-    std::lock_guard lock(m_job->mutex);
-    m_job->abandoned = true;
-    m_job->receiver = nullptr;
+    {
+        std::lock_guard lock(m_job->mutex);
+        m_job->receiver = nullptr;
+    }
+    // A count not begun never runs; one running is stopped by its driver.
+    m_job->cancel.cancel();
     m_job.reset();
 }
 
@@ -84,17 +109,22 @@ void BackgroundCount::start(const QString& connectionString, const Statement& st
     m_job = job;
     const std::function<void()> hook = beforeCountHook();
     ++g_running;
+    {
+        std::lock_guard lock(g_jobsMutex);
+        runningJobs().removeIf([](const std::weak_ptr<Job>& held) { return held.expired(); });
+        runningJobs() << job;
+    }
     pool().start([job, connectionString, statement, hook] {
         if (hook)
             hook();
         int records = -1;
         QString failure;
-        if (!job->abandoned) {
+        if (!job->cancel.isCancelled()) {
             try {
                 // A connection made on this thread belongs to it.
                 EventConnection connection;
                 connection.open(connectionString);
-                QSqlQuery query = connection.run(statement);
+                QSqlQuery query = connection.run(statement, &job->cancel);
                 if (!query.next())
                     throw Failure(query.lastError().text());
                 records = query.value(0).toInt();

@@ -11,9 +11,9 @@ namespace kestro::monitor {
 
 // Counts the records of a result on a worker thread, on a connection of its own opened from the
 // connection string, so that a slow count never holds up the window. Starting another count or
-// destroying the object abandons the one running: a count not yet begun never runs, and the
-// answer of one already running is dropped. (Neither driver can interrupt a statement, so a
-// running one ends on its own, off the window's thread.)
+// destroying the object abandons the one running: a count not yet begun never runs, one already
+// running is stopped through its driver (sqlite3_interrupt, SQLCancel, the PostgreSQL cancel
+// request), and its answer is dropped.
 class BackgroundCount : public QObject {
     Q_OBJECT
 public:
@@ -27,8 +27,11 @@ public:
 
     // Workers still running, abandoned ones included.
     static int runningWorkers();
-    // Waits until no worker runs (for tests and the program's end); false on time-out.
+    // Waits until no worker runs (for tests); false on time-out.
     static bool waitForWorkers(int timeoutMs);
+    // Stops every running count and waits for the workers up to the time-out (the program's
+    // end gives them a moment, no more); false when one still runs.
+    static bool stopAll(int timeoutMs);
     // Tests: runs on the worker before it counts, to hold a count at a known point.
     static void setBeforeCountHook(std::function<void()> hook);
 
@@ -36,8 +39,10 @@ Q_SIGNALS:
     void counted(int records);
     void failed(const QString& description);
 
-private:
+public:
     struct Job;
+
+private:
     std::shared_ptr<Job> m_job;
 };
 

@@ -6,7 +6,12 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <atomic>
+
+#include <libpq-fe.h>
+#include <sql.h>
+#include <sqlite3.h>
 
 namespace kestro::monitor {
 
@@ -20,7 +25,75 @@ QString nextConnectionName()
     return QStringLiteral("kestro-events-%1").arg(++counter);
 }
 
+// How to stop the prepared query's statement from another thread; empty when its driver offers
+// no way.
+std::function<void()> stopperOf(const QSqlDatabase& db, const QSqlQuery& prepared)
+{
+    const QVariant connection = db.driver()->handle();
+    const QByteArrayView type(connection.typeName() ? connection.typeName() : "");
+    if (type == "sqlite3*") {
+        sqlite3* handle = *static_cast<sqlite3* const*>(connection.constData());
+        if (!handle)
+            return {};
+        return [handle] { sqlite3_interrupt(handle); };
+    }
+    if (type == "PGconn*") {
+        PGconn* handle = *static_cast<PGconn* const*>(connection.constData());
+        PGcancel* request = handle ? PQgetCancel(handle) : nullptr;
+        if (!request)
+            return {};
+        // Sent on a connection of its own; freed with the last copy of the stopper.
+        std::shared_ptr<PGcancel> owned(request, PQfreeCancel);
+        return [owned] {
+            char error[256];
+            PQcancel(owned.get(), error, int(sizeof error));
+        };
+    }
+    // The ODBC driver answers its statement handle as a plain pointer (SQLHANDLE is void*).
+    if (db.driverName() == u"QODBC" && prepared.result()) {
+        const QVariant statement = prepared.result()->handle();
+        if (!statement.isValid() || statement.metaType().sizeOf() != int(sizeof(SQLHANDLE)))
+            return {};
+        SQLHANDLE handle = *static_cast<const SQLHANDLE*>(statement.constData());
+        if (!handle)
+            return {};
+        return [handle] { SQLCancel(handle); };
+    }
+    return {};
+}
+
 } // namespace
+
+bool StatementCancel::arm(std::function<void()> stop)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_cancelled)
+        return false;
+    m_stop = std::move(stop);
+    return true;
+}
+
+void StatementCancel::disarm()
+{
+    std::lock_guard lock(m_mutex);
+    m_stop = nullptr;
+}
+
+void StatementCancel::cancel()
+{
+    // Under the lock: the running thread cannot disarm, finish and close its connection while
+    // the driver is told to stop.
+    std::lock_guard lock(m_mutex);
+    m_cancelled = true;
+    if (m_stop)
+        m_stop();
+}
+
+bool StatementCancel::isCancelled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled;
+}
 
 bool isSqliteConnectionString(const QString& connectionString)
 {
@@ -97,7 +170,7 @@ QString EventConnection::dateTimeText(const QDateTime& moment, Dialect dialect)
                                                          : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-QSqlQuery EventConnection::run(const Statement& statement)
+QSqlQuery EventConnection::run(const Statement& statement, StatementCancel* cancel)
 {
     if (!isOpen())
         throw Failure(QStringLiteral("The event database is not open."));
@@ -111,7 +184,12 @@ QSqlQuery EventConnection::run(const Statement& statement)
         else
             query.addBindValue(value);
     }
-    if (!query.exec())
+    if (cancel && !cancel->arm(stopperOf(database(), query)))
+        throw Failure(QStringLiteral("The statement was cancelled."));
+    const bool ran = query.exec();
+    if (cancel)
+        cancel->disarm();
+    if (!ran)
         throw Failure(query.lastError().text());
     return query;
 }

@@ -5,11 +5,30 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <functional>
+#include <mutex>
 
 namespace kestro::monitor {
 
 // The SQL dialects the event database comes in.
 enum class Dialect { SQLite, PostgreSQL, SqlServer };
+
+// Ends a statement that runs on another thread. The thread running the statement arms it with
+// the driver's way to stop that statement; cancel() from any thread stops it then, or keeps it
+// from starting when it comes first.
+class StatementCancel {
+public:
+    // False when cancelled already: the statement is not to run.
+    bool arm(std::function<void()> stop);
+    void disarm();
+    void cancel();
+    bool isCancelled() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::function<void()> m_stop;
+    bool m_cancelled = false;
+};
 
 // One connection to the event database. The connection string is "sqlite:" followed by the path
 // of a SQLite file (which must exist), or else an ODBC connection string passed whole to the
@@ -28,8 +47,10 @@ public:
     Dialect dialect() const { return m_dialect; }
     QSqlDatabase database() const;
 
-    // Prepares, binds and runs a statement; the answer reads forward only.
-    QSqlQuery run(const Statement& statement);
+    // Prepares, binds and runs a statement; the answer reads forward only. With a cancel, the
+    // statement can be stopped from another thread while it runs (sqlite3_interrupt, SQLCancel,
+    // the PostgreSQL cancel request); a stopped statement fails.
+    QSqlQuery run(const Statement& statement, StatementCancel* cancel = nullptr);
     // Runs a statement that answers no rows; answers the rows it changed.
     int execute(const Statement& statement);
 

@@ -69,6 +69,13 @@ KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString
         m_from = QStringLiteral(" from ") + tableName(kind);
         m_condition = base.text.mid(prefix.size());
         m_guided = m_condition.contains(dateColumn(kind), Qt::CaseInsensitive);
+        if (base.day.isValid() && dialect != Dialect::SqlServer) {
+            // The day's index holds the day's records in id order, (interface, date(day), id):
+            // a search's page is a range on it at any size, without sorting the day. The range
+            // on the date column stays what decides; this term is what the index is found by.
+            m_condition += QStringLiteral(" and date(%1) = ?").arg(dateColumn(kind));
+            m_base.values << base.day.toString(Qt::ISODate);
+        }
     } else {
         // A statement of another shape is read as a table of its own.
         m_from = QStringLiteral(" from (") + base.text + QStringLiteral(") kestro_base");
@@ -100,16 +107,18 @@ QString KeysetPaging::select(int top) const
     QString text = m_selected.isEmpty() ? QStringLiteral("select *") : m_selected;
     if (top > 0 && m_dialect == Dialect::SqlServer)
         text.insert(6, QStringLiteral(" top (%1)").arg(top));
-    if (!m_byId) {
-        // The date as the database compares it, to the last fraction of a second.
-        QString exact = m_column;
-        if (m_dialect == Dialect::PostgreSQL)
-            exact = QStringLiteral("cast(%1 as varchar)").arg(m_column);
-        else if (m_dialect == Dialect::SqlServer)
-            exact = QStringLiteral("convert(varchar(33), %1, 126)").arg(m_column);
-        text += QStringLiteral(", ") + exact + QStringLiteral(" as ") + keyColumn();
-    }
+    if (!m_byId)
+        text += QStringLiteral(", ") + exactKey() + QStringLiteral(" as ") + keyColumn();
     return text;
+}
+
+QString KeysetPaging::exactKey() const
+{
+    if (m_dialect == Dialect::PostgreSQL)
+        return QStringLiteral("cast(%1 as varchar)").arg(m_column);
+    if (m_dialect == Dialect::SqlServer)
+        return QStringLiteral("convert(varchar(33), %1, 126)").arg(m_column);
+    return m_column;
 }
 
 QString KeysetPaging::where(const QStringList& extra, bool forCount) const
@@ -218,6 +227,45 @@ Statement KeysetPaging::count() const
     return Statement{QStringLiteral("select count(*)") + m_from +
                          where({m_id + QStringLiteral(" <= ") + QString::number(m_bound)}, true),
                      m_base.values};
+}
+
+Statement KeysetPaging::countBefore(const RecordKey& key) const
+{
+    const QString earlier = m_descending ? QStringLiteral(" > ") : QStringLiteral(" < ");
+    const QString idBefore = m_id + earlier + QString::number(key.id);
+    QVariantList values = m_base.values;
+    QString before;
+    if (m_byId) {
+        before = idBefore;
+    } else {
+        // The segment of records without a date comes first or last, as the reads meet it.
+        const bool nullsFirst = m_nullsLargest == m_descending;
+        if (key.valueIsNull) {
+            before = QLatin1Char('(') +
+                     (nullsFirst ? QString() : m_column + QStringLiteral(" is not null or ")) +
+                     QLatin1Char('(') + m_column + QStringLiteral(" is null and ") + idBefore +
+                     QStringLiteral("))");
+        } else {
+            before = QLatin1Char('(') +
+                     (nullsFirst ? m_column + QStringLiteral(" is null or ") : QString()) +
+                     m_column + earlier + QStringLiteral("? or (") + m_column +
+                     QStringLiteral(" = ? and ") + idBefore + QStringLiteral("))");
+            values << key.value << key.value;
+        }
+    }
+    return Statement{QStringLiteral("select count(*)") + m_from +
+                         where({m_id + QStringLiteral(" <= ") + QString::number(m_bound), before},
+                               true),
+                     values};
+}
+
+Statement KeysetPaging::keyStatement(qint64 id) const
+{
+    return Statement{QStringLiteral("select ") + m_id + QStringLiteral(", ") +
+                         (m_byId ? m_id : exactKey()) + QStringLiteral(" as ") + keyColumn() +
+                         m_from + QStringLiteral(" where ") + m_id + QStringLiteral(" = ") +
+                         QString::number(id),
+                     {}};
 }
 
 Statement KeysetPaging::newer() const

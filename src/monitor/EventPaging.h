@@ -55,6 +55,12 @@ public:
     // its depth, for showing a page by number after a reload.
     Statement jump(qint64 offset, int limit) const;
     Statement count() const;
+    // How many records of the result come before the key in the order: the number of the page
+    // that begins there. Counted on the order's index, like count().
+    Statement countBefore(const RecordKey& key) const;
+    // "select <id>, <the order value as kestro_key> ... where <id> = 42": a record's key in this
+    // order, for keeping a place when the order changes.
+    Statement keyStatement(qint64 id) const;
     // How many records of the view have arrived since the load: a range on the primary key.
     Statement newer() const;
     // The highest record id of the kind's table (empty table: null).
@@ -69,6 +75,8 @@ public:
 
 private:
     QString select(int top) const;
+    // The order column as the database compares it, to the last fraction of a second.
+    QString exactKey() const;
     // forCount: the base's terms may lead (a count reads an index only, whatever the order).
     QString where(const QStringList& extra, bool forCount = false) const;
     QString orderBy(Segment segment, bool descending) const;

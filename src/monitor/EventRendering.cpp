@@ -103,8 +103,11 @@ MomentFormat::MomentFormat(const QLocale& locale)
         case u'y': case u'M': case u'd': case u'H': case u'h': case u'm': case u's': case u'z':
             token.field = char(c.unicode());
             token.width = int(run);
-            if ((c == u'M' || c == u'd') && run > 2)
-                m_byLocale = true; // names of months and days
+            // Names of months and days, from the tables read below.
+            if (c == u'M' && run > 2)
+                token.field = 'N';
+            else if (c == u'd' && run > 2)
+                token.field = 'D';
             break;
         case u'A': case u'a':
             token.field = 'a';
@@ -122,21 +125,54 @@ MomentFormat::MomentFormat(const QLocale& locale)
         m_tokens << token;
         i += run;
     }
+    for (int month = 1; month <= 12; ++month) {
+        m_shortMonths[month - 1] = locale.monthName(month, QLocale::ShortFormat);
+        m_longMonths[month - 1] = locale.monthName(month, QLocale::LongFormat);
+    }
+    for (int day = 1; day <= 7; ++day) {
+        m_shortDays[day - 1] = locale.dayName(day, QLocale::ShortFormat);
+        m_longDays[day - 1] = locale.dayName(day, QLocale::LongFormat);
+    }
+    // The locale's own digits (Arabic, Devanagari, ...) count up from its zero.
+    const QString zero = locale.zeroDigit();
+    if (zero.size() == 1)
+        m_zero = zero[0].unicode();
+    else
+        m_byLocale = true;
+    m_am = locale.amText();
+    m_pm = locale.pmText();
+    m_twelveHours = m_pattern.contains(u'A') || m_pattern.contains(u'a');
 }
 
 QString MomentFormat::format(const QDateTime& moment) const
 {
     if (m_byLocale)
         return m_locale.toString(moment, m_pattern);
-    const QDate date = moment.date();
-    const QTime time = moment.time();
+    return format(moment.date(), moment.time());
+}
+
+QString MomentFormat::format(const QDate& date, const QTime& time) const
+{
+    if (m_byLocale)
+        return m_locale.toString(QDateTime(date, time), m_pattern);
     QString out;
     out.reserve(24);
-    auto number = [&out](int value, int width) {
-        const QString digits = QString::number(value);
-        for (qsizetype pad = width - digits.size(); pad > 0; --pad)
-            out += u'0';
-        out += digits;
+    const char16_t zero = m_zero;
+    auto number = [&out, zero](int value, int width) {
+        char16_t digits[12];
+        int count = 0;
+        const bool negative = value < 0;
+        unsigned magnitude = negative ? 0u - unsigned(value) : unsigned(value);
+        do {
+            digits[count++] = char16_t(zero + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (negative)
+            out += u'-';
+        for (int pad = width - count; pad > 0; --pad)
+            out += QChar(zero);
+        while (count > 0)
+            out += QChar(digits[--count]);
     };
     for (const Token& token : m_tokens) {
         const bool two = token.width >= 2;
@@ -159,10 +195,16 @@ QString MomentFormat::format(const QDateTime& moment) const
         case 'H':
             number(time.hour(), two ? 2 : 1);
             break;
+        case 'N':
+            out += (token.width == 3 ? m_shortMonths : m_longMonths)[date.month() - 1];
+            break;
+        case 'D':
+            out += (token.width == 3 ? m_shortDays : m_longDays)[date.dayOfWeek() - 1];
+            break;
         case 'h': {
             // With AM/PM the hour counts from 1 to 12.
             int hour = time.hour();
-            if (m_pattern.contains(u'A') || m_pattern.contains(u'a')) {
+            if (m_twelveHours) {
                 hour %= 12;
                 if (hour == 0)
                     hour = 12;
@@ -180,7 +222,7 @@ QString MomentFormat::format(const QDateTime& moment) const
             number(time.msec(), token.width >= 3 ? 3 : 1);
             break;
         case 'a': {
-            const QString text = time.hour() < 12 ? m_locale.amText() : m_locale.pmText();
+            const QString& text = time.hour() < 12 ? m_am : m_pm;
             out += token.upper ? text.toUpper() : text.toLower();
             break;
         }
@@ -189,12 +231,32 @@ QString MomentFormat::format(const QDateTime& moment) const
     return out;
 }
 
-RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record) : m_kind(kind)
+namespace {
+
+QStringList namesOf(const QSqlRecord& record)
+{
+    QStringList names;
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}
+
+} // namespace
+
+RowRenderer::RowRenderer(RecordKind kind, const QSqlRecord& record)
+    : RowRenderer(kind, namesOf(record))
+{
+}
+
+RowRenderer::RowRenderer(RecordKind kind, const QStringList& columnNames) : m_kind(kind)
 {
     const auto names = listColumns(kind);
     for (int i = 0; i < kEventColumnCount; ++i) {
         // Column names are matched without regard to case.
-        m_index[i] = record.indexOf(names[i]);
+        m_index[i] = -1;
+        for (qsizetype c = 0; c < columnNames.size() && m_index[i] < 0; ++c)
+            if (columnNames[c].compare(names[i], Qt::CaseInsensitive) == 0)
+                m_index[i] = int(c);
         if (m_index[i] < 0)
             throw Failure(
                 QStringLiteral("The column %1 is missing from the result.").arg(names[i]));
@@ -241,81 +303,95 @@ QString RowRenderer::plainText(const QVariant& value, bool isNull)
     return isNull ? QStringLiteral("-") : value.toString().trimmed();
 }
 
-QString RowRenderer::plain(const QSqlQuery& query, int index) const
+QString RowRenderer::plain(const Cell& cell)
 {
-    if (query.isNull(index))
+    if (cell.isNull)
         return QStringLiteral("-");
-    const QString text = query.value(index).toString();
+    const QString text = cell.value.toString();
     // The statement read one character more than the list keeps when there was more.
     if (text.size() > kListCharacters)
         return QStringView(text).left(kListCharacters).trimmed().toString() + kCutMark;
     return text.trimmed();
 }
 
-QString RowRenderer::dateText(const QSqlQuery& query, int index) const
+QString RowRenderer::dateText(const Cell& cell) const
 {
-    if (query.isNull(index))
+    if (cell.isNull)
         return QStringLiteral("-");
-    const QVariant value = query.value(index);
-    QDateTime moment;
-    if (value.metaType().id() == QMetaType::QString)
-        moment = parseStoredDateTime(value.toString());
+    if (cell.value.metaType().id() == QMetaType::QString) {
+        // The stored text as written: no time zone to look up for each row.
+        QDate date;
+        QTime time;
+        if (parseStoredMoment(cell.value.toString(), date, time))
+            return m_moments.format(date, time);
+    }
+    const QDateTime moment = toDateTime(cell.value);
     if (!moment.isValid())
-        moment = toDateTime(value);
-    if (!moment.isValid())
-        return value.toString().trimmed();
+        return cell.value.toString().trimmed();
     return m_moments.format(moment);
+}
+
+QStringList RowRenderer::renderCells(const std::array<Cell, kEventColumnCount>& cells) const
+{
+    QStringList row;
+    row.reserve(kEventColumnCount);
+    row << cells[0].value.toString();
+    row << plain(cells[1]);
+    row << dateText(cells[2]);
+    row << statusText(m_kind, cells[3].value, cells[3].isNull);
+    for (int i = 4; i < kEventColumnCount; ++i)
+        row << plain(cells[i]);
+    return row;
 }
 
 QStringList RowRenderer::render(const QSqlQuery& query) const
 {
-    QStringList row;
-    row.reserve(kEventColumnCount);
-    row << query.value(m_index[0]).toString();
-    row << plain(query, m_index[1]);
-    row << dateText(query, m_index[2]);
-    row << statusText(m_kind, query.value(m_index[3]), query.isNull(m_index[3]));
-    for (int i = 4; i < kEventColumnCount; ++i)
-        row << plain(query, m_index[i]);
-    return row;
+    return renderRow(query);
 }
 
 QDateTime parseStoredDateTime(QStringView text)
 {
+    QDate date;
+    QTime time;
+    if (!parseStoredMoment(text, date, time))
+        return {};
+    return QDateTime(date, time);
+}
+
+bool parseStoredMoment(QStringView text, QDate& date, QTime& time)
+{
     text = text.trimmed();
     if (text.size() < 19)
-        return {};
+        return false;
     int digits[14];
     static constexpr int kPositions[14] = {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18};
     for (int i = 0; i < 14; ++i) {
         const QChar c = text[kPositions[i]];
         if (c < u'0' || c > u'9')
-            return {};
+            return false;
         digits[i] = c.unicode() - u'0';
     }
     if (text[4] != u'-' || text[7] != u'-' || (text[10] != u' ' && text[10] != u'T') ||
         text[13] != u':' || text[16] != u':')
-        return {};
+        return false;
     int msecs = 0;
     if (text.size() > 19) {
         // A fraction of a second, as PostgreSQL and SQL Server write it.
         if (text[19] != u'.')
-            return {};
+            return false;
         int scale = 100;
         for (qsizetype i = 20; i < text.size(); ++i) {
             if (text[i] < u'0' || text[i] > u'9')
-                return {};
+                return false;
             msecs += (text[i].unicode() - u'0') * scale;
             scale /= 10;
         }
     }
-    const QDate date(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
-                     digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
-    const QTime time(digits[8] * 10 + digits[9], digits[10] * 10 + digits[11],
-                     digits[12] * 10 + digits[13], msecs);
-    if (!date.isValid() || !time.isValid())
-        return {};
-    return QDateTime(date, time);
+    date = QDate(digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                 digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]);
+    time = QTime(digits[8] * 10 + digits[9], digits[10] * 10 + digits[11],
+                 digits[12] * 10 + digits[13], msecs);
+    return date.isValid() && time.isValid();
 }
 
 QDateTime toDateTime(const QVariant& value)

@@ -37,10 +37,12 @@ class MomentFormat {
 public:
     explicit MomentFormat(const QLocale& locale = QLocale());
     QString format(const QDateTime& moment) const;
+    // A moment as stored, without a time zone: the zone is the workstation's, read once.
+    QString format(const QDate& date, const QTime& time) const;
 
 private:
     struct Token {
-        char field = 0; // 0: literal text; y M d H h m s z a (AM/PM)
+        char field = 0; // 0: literal text; y M d H h m s z a (AM/PM); N: month name; D: day name
         int width = 0;
         QString text;
         bool upper = false;
@@ -49,6 +51,12 @@ private:
     QString m_pattern;
     QList<Token> m_tokens;
     bool m_byLocale = false;
+    bool m_twelveHours = false;
+    // The locale's names, read once: formatting a cell asks the locale nothing.
+    std::array<QString, 12> m_shortMonths, m_longMonths;
+    std::array<QString, 7> m_shortDays, m_longDays;
+    QString m_am, m_pm;
+    char16_t m_zero = u'0';
 };
 
 // Turns the rows of one result into the texts the event list shows. The column positions are
@@ -56,8 +64,21 @@ private:
 class RowRenderer {
 public:
     RowRenderer(RecordKind kind, const QSqlRecord& record);
+    // columnNames: the result's columns in order.
+    RowRenderer(RecordKind kind, const QStringList& columnNames);
+    // The position of the list column i in the result.
+    int position(int column) const { return m_index[column]; }
     // The eight texts of the query's current row.
     QStringList render(const QSqlQuery& query) const;
+    // The eight texts of a row of any source answering isNull(i) and value(i) by position.
+    template <class Row>
+    QStringList renderRow(const Row& row) const
+    {
+        std::array<Cell, kEventColumnCount> cells;
+        for (int i = 0; i < kEventColumnCount; ++i)
+            cells[i] = {row.value(m_index[i]), row.isNull(m_index[i])};
+        return renderCells(cells);
+    }
 
     // The status text of a record kind: the status value and whether it is null.
     static QString statusText(RecordKind kind, const QVariant& value, bool isNull);
@@ -68,8 +89,13 @@ public:
     static QString plainText(const QVariant& value, bool isNull);
 
 private:
-    QString plain(const QSqlQuery& query, int index) const;
-    QString dateText(const QSqlQuery& query, int index) const;
+    struct Cell {
+        QVariant value;
+        bool isNull = true;
+    };
+    QStringList renderCells(const std::array<Cell, kEventColumnCount>& cells) const;
+    static QString plain(const Cell& cell);
+    QString dateText(const Cell& cell) const;
 
     RecordKind m_kind;
     std::array<int, kEventColumnCount> m_index{};
@@ -83,5 +109,7 @@ QDateTime toDateTime(const QVariant& value);
 // The stored text form "yyyy-MM-dd HH:mm:ss" (a "T" between, a fraction after the seconds
 // allowed), read digit by digit; an invalid moment for any other text.
 QDateTime parseStoredDateTime(QStringView text);
+// The same, as the date and time written, without a time zone; false for any other text.
+bool parseStoredMoment(QStringView text, QDate& date, QTime& time);
 
 } // namespace kestro::monitor

@@ -1,6 +1,7 @@
 #include "monitor/EventResult.h"
 
 #include "monitor/EventRendering.h"
+#include "monitor/SqliteRows.h"
 #include "base/Failure.h"
 
 #include <QSqlError>
@@ -62,7 +63,11 @@ void EventResult::close()
     m_paging.reset();
     m_recordCount = -1;
     m_page = 0;
+    m_pageKnown = true;
+    m_moved = 0;
+    m_leading = 0;
     m_firstKey.reset();
+    m_placeKey.reset();
     m_lastKey.reset();
 }
 
@@ -70,6 +75,8 @@ int EventResult::pageCount() const
 {
     if (m_recordCount < 0)
         return -1;
+    if (m_leading > 0 && m_recordCount > m_leading)
+        return 1 + (m_recordCount - m_leading + kPageSize - 1) / kPageSize;
     return (m_recordCount + kPageSize - 1) / kPageSize;
 }
 
@@ -120,9 +127,7 @@ EventResult::Read EventResult::read(EventConnection& connection, bool backward,
         const Statement statement =
             m_paging->read(segments[s], backward, s == start ? after : std::nullopt, inclusive,
                            wanted);
-        m_ran << statement;
-        QSqlQuery query = connection.run(statement);
-        readRows(query, limit, out);
+        readRows(connection, statement, limit, out);
     }
     return out;
 }
@@ -133,9 +138,7 @@ EventResult::Read EventResult::readJump(qint64 offset) const
     if (!m_paging)
         return out;
     const Statement statement = m_paging->jump(offset, kPageSize);
-    m_ran << statement;
-    QSqlQuery query = m_connection->run(statement);
-    readRows(query, kPageSize, out);
+    readRows(*m_connection, statement, kPageSize, out);
     return out;
 }
 
@@ -157,6 +160,39 @@ QString EventResult::wholeCell(const QString& id, int column, int characters) co
     if (characters > 0 && text.size() > characters)
         return QStringView(text).left(characters).trimmed().toString() + kCutMark;
     return text;
+}
+
+void EventResult::readRows(EventConnection& connection, const Statement& statement,
+                           qsizetype until, Read& out) const
+{
+    m_ran << statement;
+    if (sqlite3* handle = SqliteRows::handleOf(connection.database())) {
+        // SQLite's own text, converted once.
+        SqliteRows rows(handle, statement);
+        const QStringList names = rows.columnNames();
+        const RowRenderer renderer(m_kind, names);
+        auto indexOf = [&names](const QString& name) {
+            for (qsizetype i = 0; i < names.size(); ++i)
+                if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+                    return int(i);
+            return -1;
+        };
+        const int idIndex = indexOf(m_paging->idName());
+        const int keyIndex = indexOf(KeysetPaging::keyColumn());
+        while (out.rows.size() < until && rows.next()) {
+            out.rows << renderer.renderRow(rows);
+            RecordKey key;
+            key.id = rows.value(idIndex < 0 ? renderer.position(0) : idIndex).toLongLong();
+            if (keyIndex >= 0) {
+                key.valueIsNull = rows.isNull(keyIndex);
+                key.value = rows.value(keyIndex);
+            }
+            out.keys << key;
+        }
+        return;
+    }
+    QSqlQuery query = connection.run(statement);
+    readRows(query, until, out);
 }
 
 void EventResult::readRows(QSqlQuery& query, qsizetype until, Read& out) const
@@ -186,6 +222,7 @@ EventResult::Rows EventResult::arrive(Read read, int page, bool backward)
         std::reverse(read.keys.begin(), read.keys.end());
     }
     m_page = page;
+    m_pageKnown = true;
     if (!read.keys.isEmpty()) {
         m_firstKey = read.keys.first();
         m_lastKey = read.keys.last();
@@ -202,6 +239,7 @@ EventResult::Rows EventResult::first()
     // A short first page is the whole result: its count is known.
     if (!isCounted() && page1.rows.size() < kPageSize)
         m_recordCount = int(page1.rows.size());
+    m_leading = 0;
     m_firstKey.reset();
     m_lastKey.reset();
     return arrive(std::move(page1), 1, false);
@@ -209,34 +247,52 @@ EventResult::Rows EventResult::first()
 
 EventResult::Rows EventResult::current()
 {
-    if (m_page < 1 || !m_firstKey)
+    if ((m_pageKnown && m_page < 1) || !m_firstKey)
         return first();
     m_ran.clear();
-    return arrive(read(*m_connection, false, m_firstKey, true, kPageSize), m_page, false);
+    // A short page 1 before a kept place stays as short.
+    const int size = m_pageKnown && m_page == 1 && m_leading > 0 ? m_leading : kPageSize;
+    return moved(read(*m_connection, false, m_firstKey, true, size), 0, false);
+}
+
+EventResult::Rows EventResult::moved(Read read, int pages, bool backward)
+{
+    if (m_pageKnown)
+        return arrive(std::move(read), m_page + pages, backward);
+    const int moves = m_moved + pages;
+    Rows rows = arrive(std::move(read), 0, backward);
+    m_pageKnown = false;
+    m_moved = moves;
+    return rows;
 }
 
 EventResult::Rows EventResult::next()
 {
-    if (m_page < 1 || !m_lastKey)
+    if ((m_pageKnown && m_page < 1) || !m_lastKey)
         return first();
-    if (isCounted() && m_page >= pageCount())
+    if (m_pageKnown && isCounted() && m_page >= pageCount())
         return current();
     m_ran.clear();
     Read following = read(*m_connection, false, m_lastKey, false, kPageSize);
     if (following.rows.isEmpty())
         return current();
-    return arrive(std::move(following), m_page + 1, false);
+    return moved(std::move(following), 1, false);
 }
 
 EventResult::Rows EventResult::previous()
 {
-    if (m_page <= 1 || !m_firstKey)
+    if ((m_pageKnown && m_page <= 1) || !m_firstKey)
         return first();
     m_ran.clear();
     Read before = read(*m_connection, true, m_firstKey, false, kPageSize);
     if (before.rows.isEmpty())
         return first();
-    return arrive(std::move(before), m_page - 1, true);
+    if (!m_pageKnown && before.rows.size() < kPageSize) {
+        // The start of the result, before the kept place was numbered: a short page 1.
+        m_leading = int(before.rows.size());
+        return arrive(std::move(before), 1, true);
+    }
+    return moved(std::move(before), -1, true);
 }
 
 EventResult::Rows EventResult::last()
@@ -250,7 +306,9 @@ EventResult::Rows EventResult::last()
         return first();
     m_ran.clear();
     // The last page holds what the pages before it leave, as at the load.
-    const int size = m_recordCount - (pages - 1) * kPageSize;
+    int size = m_recordCount - (pages - 1) * kPageSize;
+    if (m_leading > 0 && pages > 1)
+        size = m_recordCount - m_leading - (pages - 2) * kPageSize;
     Read tail = read(*m_connection, true, std::nullopt, false, size);
     if (tail.rows.isEmpty())
         return first();
@@ -261,6 +319,7 @@ EventResult::Rows EventResult::goTo(int number)
 {
     if (number <= 1 || !m_connection)
         return first();
+    m_leading = 0;
     if (isCounted() && number >= pageCount())
         return last();
     m_ran.clear();
@@ -268,6 +327,65 @@ EventResult::Rows EventResult::goTo(int number)
     if (jumped.rows.isEmpty())
         return last();
     return arrive(std::move(jumped), number, false);
+}
+
+std::optional<RecordKey> EventResult::keyOf(qint64 id) const
+{
+    if (!m_paging || !m_connection)
+        return std::nullopt;
+    if (m_paging->byId())
+        return RecordKey{id, {}, false};
+    QSqlQuery query = m_connection->run(m_paging->keyStatement(id));
+    if (!query.next())
+        return std::nullopt;
+    return RecordKey{id, query.value(1), query.isNull(1)};
+}
+
+EventResult::Rows EventResult::reopenAt(const RecordKey& key)
+{
+    m_ran.clear();
+    if (!m_connection || !m_paging)
+        return first();
+    Read from = read(*m_connection, false, key, true, kPageSize);
+    bool backward = false;
+    if (from.rows.isEmpty()) {
+        // Nothing is left from the place on: the last records there are.
+        from = read(*m_connection, true, std::nullopt, false, kPageSize);
+        backward = true;
+        if (from.rows.isEmpty())
+            return first();
+    }
+    Rows rows = arrive(std::move(from), 0, backward);
+    m_moved = 0;
+    m_leading = 0;
+    m_placeKey = m_firstKey;
+    if (!backward && read(*m_connection, true, m_firstKey, false, 1).rows.isEmpty()) {
+        // Nothing before it: page 1, and a short one is the whole result.
+        m_page = 1;
+        if (!isCounted() && rows.size() < kPageSize)
+            m_recordCount = int(rows.size());
+        return rows;
+    }
+    m_pageKnown = false;
+    return rows;
+}
+
+Statement EventResult::recordsBeforeStatement() const
+{
+    if (m_pageKnown || !m_placeKey || !m_paging)
+        return {};
+    return m_paging->countBefore(*m_placeKey);
+}
+
+void EventResult::setRecordsBefore(qint64 records)
+{
+    // Numbered already: the operator went to the first or the last page meanwhile.
+    if (m_pageKnown || records < 0)
+        return;
+    m_leading = int(records % kPageSize);
+    m_page = int((records + kPageSize - 1) / kPageSize) + 1 + m_moved;
+    m_pageKnown = true;
+    m_moved = 0;
 }
 
 EventResult::Rows EventResult::page(int number) const

@@ -41,10 +41,12 @@ public:
     // The count of the view's records that arrived after the load: cheap, on the primary key.
     Statement newerStatement() const;
 
-    // The page shown last (0: none yet) and the moves between pages. Each answers the rendered
-    // rows of the page it arrives at. Next on the last page, or where nothing follows any more,
-    // reads the current page again; Previous on page 1 reads page 1; Last needs the count.
-    int currentPage() const { return m_page; }
+    // The page shown last (0: none yet, or not numbered yet after reopenAt) and the moves
+    // between pages. Each answers the rendered rows of the page it arrives at. Next on the last
+    // page, or where nothing follows any more, reads the current page again; Previous on page 1
+    // reads page 1; Last needs the count.
+    int currentPage() const { return m_pageKnown ? m_page : 0; }
+    bool isPageNumbered() const { return m_pageKnown; }
     Rows first();
     Rows next();
     Rows previous();
@@ -53,6 +55,24 @@ public:
     // Page n by number, as a reload keeps it: a jump whose cost grows with n. Beyond the end of
     // the result it shows the last page there is.
     Rows goTo(int number);
+
+    // Where the page shown begins (none before a page is shown), to keep the operator's place
+    // over a reload.
+    std::optional<RecordKey> pageStart() const
+    {
+        return m_page > 0 || !m_pageKnown ? m_firstKey : std::nullopt;
+    }
+    // The key in this result's order of the record with that id (none when it is gone).
+    std::optional<RecordKey> keyOf(qint64 id) const;
+    // The page that begins at the key (or the first record after it), read by seeking from it:
+    // what a reload shows to keep the place, at the cost of a page turn at any depth. Its number
+    // comes later, from the count of the records before it (recordsBeforeStatement(),
+    // setRecordsBefore()); the pages before it end where it begins. With nothing left from the
+    // key on, the last records are shown.
+    Rows reopenAt(const RecordKey& key);
+    // How many records of the result come before the page shown; empty when it is numbered.
+    Statement recordsBeforeStatement() const;
+    void setRecordsBefore(qint64 records);
 
     // Page 1..pageCount() by number, without moving (empty beyond either end).
     Rows page(int number) const;
@@ -78,9 +98,14 @@ private:
     Read read(EventConnection& connection, bool backward, const std::optional<RecordKey>& after,
               bool inclusive, int limit) const;
     Read readJump(qint64 offset) const;
-    // Renders the query's rows with their keys into out until it holds `until` rows.
+    // Runs the statement and renders its rows with their keys into out until it holds `until`
+    // rows (on SQLite straight from its handle).
+    void readRows(EventConnection& connection, const Statement& statement, qsizetype until,
+                  Read& out) const;
     void readRows(QSqlQuery& query, qsizetype until, Read& out) const;
     Rows arrive(Read read, int page, bool backward);
+    // Arrives pages away from the page shown, numbered or not.
+    Rows moved(Read read, int pages, bool backward);
 
     EventConnection* m_connection = nullptr;
     Statement m_base;
@@ -88,6 +113,13 @@ private:
     std::optional<KeysetPaging> m_paging; // none: the table was empty at the load
     int m_recordCount = -1;
     int m_page = 0;
+    // After reopenAt the page has no number until the records before it are counted; the moves
+    // made meanwhile are added to it then.
+    bool m_pageKnown = true;
+    int m_moved = 0;
+    // Records on a short page 1, when the pages were laid out from a kept place (0: none).
+    int m_leading = 0;
+    std::optional<RecordKey> m_placeKey; // where the page kept by reopenAt begins
     std::optional<RecordKey> m_firstKey;
     std::optional<RecordKey> m_lastKey;
     mutable QList<Statement> m_ran;

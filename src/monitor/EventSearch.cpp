@@ -189,7 +189,8 @@ Statement buildSearchStatement(const SearchRequest& request)
     conditions << day + QStringLiteral(" >= ?") << day + QStringLiteral(" <= ?");
     values << QDateTime(request.day, QTime(0, 0, 0)) << QDateTime(request.day, QTime(23, 59, 59));
 
-    return Statement{selectListPrefix(kind) + conditions.join(QStringLiteral(" and ")), values};
+    return Statement{selectListPrefix(kind) + conditions.join(QStringLiteral(" and ")), values,
+                     request.day};
 }
 
 } // namespace kestro::monitor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariantList>
 
@@ -11,6 +12,9 @@ namespace kestro::monitor {
 struct Statement {
     QString text;
     QVariantList values;
+    // A search's one day on its kind's date column (already in the text as a range), so that
+    // paging can lead with the day's own index; invalid for every other statement.
+    QDate day = {};
 
     bool isEmpty() const { return text.isEmpty(); }
     friend bool operator==(const Statement&, const Statement&) = default;

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void missingSqliteFileIsNotCreated();
     void momentFormatAsTheLocale_data();
     void momentFormatAsTheLocale();
+    void momentFormatAsEveryLocale();
 
     void statusAtItsWidth_data();
     void statusAtItsWidth();
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void pagesExactWhileRecordsChange();
     void pageTurnsUseAnIndex_data();
     void pageTurnsUseAnIndex();
+    void reopenKeepsThePlace_data();
+    void reopenKeepsThePlace();
     void deleteInOneTransaction_data() { addBackends(); }
     void deleteInOneTransaction();
     void badStatementFails_data() { addBackends(); }
@@ -327,8 +330,10 @@ void tst_eventstore::schemaStatements()
 {
     QFETCH(int, dialect);
     const QStringList statements = eventSchemaStatements(Dialect(dialect));
-    QCOMPARE(statements.size(), 14); // three tables, eleven indexes
-    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), 11);
+    // Three tables and their indexes; SQLite and PostgreSQL index each table's days too.
+    const int indexes = Dialect(dialect) == Dialect::SqlServer ? 11 : 14;
+    QCOMPARE(statements.size(), 3 + indexes);
+    QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), indexes);
     QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());
 }
 
@@ -356,6 +361,34 @@ void tst_eventstore::momentFormatAsTheLocale()
     QVERIFY(!parseStoredDateTime(u"2026-13-17 08:00:01").isValid());
     QVERIFY(!parseStoredDateTime(u"17.12.2026 08:00").isValid());
     QLocale::setDefault(previous);
+}
+
+// Every locale Qt knows, names of months and days, AM/PM and other digits included: the list's
+// own formatting gives what QLocale gives.
+void tst_eventstore::momentFormatAsEveryLocale()
+{
+    const QLocale previous;
+    int withNames = 0;
+    for (const QLocale& locale :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        QLocale::setDefault(locale);
+        const MomentFormat format;
+        if (locale.dateFormat(QLocale::ShortFormat).contains(QStringLiteral("MMM")))
+            ++withNames;
+        for (const QDateTime& at : {QDateTime(QDate(2026, 12, 17), QTime(0, 5, 9)),
+                                    QDateTime(QDate(2026, 3, 2), QTime(13, 40, 0)),
+                                    QDateTime(QDate(2009, 7, 30), QTime(23, 59, 59))}) {
+            const QString expected = generalDateTime(at);
+            if (format.format(at.date(), at.time()) != expected) {
+                QLocale::setDefault(previous);
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                     .arg(locale.name(), format.format(at.date(), at.time()),
+                                          expected)));
+            }
+        }
+    }
+    QLocale::setDefault(previous);
+    qInfo("locales with month names in the short date: %d", withNames);
 }
 
 void tst_eventstore::missingSqliteFileIsNotCreated()
@@ -803,9 +836,9 @@ void tst_eventstore::pageTurnsUseAnIndex()
             statements << paging.read(segment, backward, std::nullopt, false, 100);
             statements << paging.read(segment, backward, key, false, 100);
         }
-    // A search asks for one day, read through the day's index: ordered by id, the day's ids
-    // are sorted (no index has both), never the table.
-    const bool daySorted = search && order.startsWith(u"id");
+    // A search asks for one day, read through an index of the day's records: in id order the
+    // day's own index (interface, day, id), so that nothing is sorted at any size.
+    const bool byDay = search && order.startsWith(u"id");
     for (const Statement& statement : statements) {
         QStringList plan;
         QSqlQuery explain = db->connection().run(
@@ -814,18 +847,117 @@ void tst_eventstore::pageTurnsUseAnIndex()
             plan << explain.value(postgres ? 0 : 3).toString();
         const QString text = plan.join('\n');
         const QString why = statement.text + " -- " + plan.join(" / ");
+        if (byDay && !statement.text.startsWith("select count(*)") &&
+            !statement.text.startsWith("select max("))
+            QVERIFY2(text.contains("Interface_day", Qt::CaseInsensitive), qPrintable(why));
         if (postgres) {
             QVERIFY2(text.contains("Index Scan") || text.contains("Index Only Scan"),
                      qPrintable(why));
             QVERIFY2(!text.contains("Seq Scan"), qPrintable(why));
-            if (!daySorted || statement.text.startsWith("select count(*)"))
-                QVERIFY2(!text.contains("Sort"), qPrintable(why));
+            QVERIFY2(!text.contains("Sort"), qPrintable(why));
         } else {
             for (const QString& step : plan)
                 QVERIFY2(!step.startsWith("SCAN ") || step.contains(" USING "), qPrintable(why));
-            if (!daySorted)
-                QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
+            QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
         }
+    }
+}
+
+void tst_eventstore::reopenKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("order");
+    for (const QString& backend : test::backendNames())
+        for (const char* order : {"Event_id desc", "Event_id asc", "Event_date asc", "Event_date desc"})
+            QTest::newRow(qPrintable(backend + " " + order)) << backend << QString(order);
+}
+
+void tst_eventstore::reopenKeepsThePlace()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, order);
+    // Dates out of step with the ids, with ties and records without a date; records that arrive
+    // later are dated later.
+    const QDateTime start(kDay, QTime(8, 0));
+    auto add = [&](int from, int to) {
+        for (int id = from; id <= to; ++id)
+            db->insert("EVENT_LOG_TABLE",
+                       {{"Event_id", id},
+                        {"Interface_name", "EPOS"},
+                        {"Event_date", id % 7 == 0 ? QVariant()
+                                       : id > 450  ? QVariant(start.addDays(1).addSecs(id))
+                                                   : QVariant(start.addSecs(60 * ((id * 37) % 200)))},
+                        {"Event_status", 0}});
+    };
+    db->connection().beginTransaction();
+    add(1, 450);
+    db->connection().commit();
+    const Statement base{buildDefaultQuery("epos"), {}};
+    // What the database itself puts in that order, records without a date where it sorts them.
+    const bool descending = order.endsWith(" desc");
+    const QString byDate = order.startsWith("Event_date") ? "Event_date" + QString(descending ? " desc, " : " asc, ") : QString();
+    auto ordered = [&] {
+        QStringList ids;
+        QSqlQuery query = db->connection().run(
+            {"select Event_id from EVENT_LOG_TABLE where Interface_name = 'EPOS' order by " + byDate +
+                 "Event_id" + (descending ? " desc" : " asc"),
+             {}});
+        while (query.next())
+            ids << query.value(0).toString();
+        return ids;
+    };
+
+    EventResult before;
+    before.open(db->connection(), base, order, RecordKind::EventLog);
+    before.first();
+    before.next();
+    const QStringList shown = idsOf(before.next());
+    QCOMPARE(before.currentPage(), 3);
+    const std::optional<RecordKey> place = before.pageStart();
+    QVERIFY(place);
+    QCOMPARE(QString::number(place->id), shown.first());
+
+    // Records arrive and go, none of them on the page shown.
+    db->connection().beginTransaction();
+    add(451, 480);
+    db->connection().commit();
+    QStringList gone;
+    for (const QString& id : ordered())
+        if (id.toInt() % 23 == 0 && !shown.contains(id))
+            gone << id;
+    db->exec("delete from EVENT_LOG_TABLE where Event_id in (" + gone.join(',') + ")");
+    const QStringList now = ordered();
+    const int at = int(now.indexOf(shown.first()));
+    QVERIFY(at > 0);
+
+    for (const bool sameOrder : {true, false}) {
+        // The place of the same order, or the record looked up in the order of a sort reload.
+        EventResult after;
+        after.open(db->connection(), base, sameOrder ? order : QStringLiteral("Event_id desc"),
+                   RecordKind::EventLog);
+        std::optional<RecordKey> key = place;
+        if (!sameOrder) {
+            // Back from the other order: the first record shown is where it begins.
+            after.close();
+            after.open(db->connection(), base, order, RecordKind::EventLog);
+            key = after.keyOf(place->id);
+            QVERIFY(key);
+        }
+        QCOMPARE(idsOf(after.reopenAt(*key)), shown);
+        QVERIFY(!after.isPageNumbered());
+        QSqlQuery counted = db->connection().run(after.recordsBeforeStatement());
+        QVERIFY(counted.next());
+        QCOMPARE(counted.value(0).toInt(), at);
+        after.countNow();
+        after.setRecordsBefore(at);
+        QCOMPARE(after.currentPage(), (at + 99) / 100 + 1);
+        QCOMPARE(after.pageCount(), (at + 99) / 100 + (int(now.size()) - at + 99) / 100);
+        // The pages before it end where it begins; page 1 holds what is left.
+        QCOMPARE(idsOf(after.previous()), now.mid(qMax(0, at - 100), qMin(100, at)));
+        while (after.currentPage() > 1)
+            after.previous();
+        QCOMPARE(idsOf(after.current()), now.mid(0, at % 100 == 0 ? 100 : at % 100));
+        QCOMPARE(idsOf(after.last()), now.mid(at + ((int(now.size()) - at - 1) / 100) * 100));
     }
 }
 

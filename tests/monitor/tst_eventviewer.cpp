@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -153,9 +154,13 @@ private Q_SLOTS:
     void paging();
     void pagesStayExactWhileRecordsArrive_data() { addBackends(); }
     void pagesStayExactWhileRecordsArrive();
+    void reloadOnAMiddlePageKeepsItsRecords_data() { addBackends(); }
+    void reloadOnAMiddlePageKeepsItsRecords();
     void firstPageBeforeTheCount();
     void closingAbandonsTheCount();
     void reloadAbandonsTheCount();
+    void abandonedCountIsStopped_data() { addBackends(); }
+    void abandonedCountIsStopped();
     void newRecordsLine_data() { addBackends(); }
     void newRecordsLine();
     void failedCheckIsToldOnce_data() { addBackends(); }
@@ -247,10 +252,10 @@ void tst_eventviewer::paging()
     click(*viewer, "cmdNext");
     QCOMPARE(viewer->iCurPage, 3);
     QCOMPARE(column(*viewer, 0), idRange(50, 1));
-    // A reload keeps the page number.
+    // A reload keeps the place, and numbers its page once the records before it are counted.
     QTest::keyClick(viewer->eventList(), Qt::Key_F5);
-    QCOMPARE(viewer->iCurPage, 3);
     QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    QTRY_COMPARE(viewer->iCurPage, 3);
     click(*viewer, "cmdFirst");
     QCOMPARE(column(*viewer, 0), idRange(250, 151));
     click(*viewer, "cmdPrev");
@@ -260,13 +265,16 @@ void tst_eventviewer::paging()
     for (const char* name : {"cmdFirst", "cmdPrev", "cmdNext", "cmdLast"})
         QTRY_VERIFY(child<QPushButton>(*viewer, name)->isEnabled());
 
-    // A reload with fewer pages than the page shown shows the last page there is.
+    // With records gone before the page shown, a reload still shows the records it showed;
+    // the pages before it end where it begins.
     click(*viewer, "cmdLast");
     db->exec("delete from EVENT_LOG_TABLE where Event_id > 120");
     click(*viewer, "cmdRefresh");
-    QCOMPARE(viewer->iPageCount, 2);
-    QCOMPARE(viewer->iCurPage, 2);
-    QCOMPARE(column(*viewer, 0), idRange(20, 1));
+    QCOMPARE(column(*viewer, 0), idRange(50, 1));
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 2 of 2 (120 records)"));
+    click(*viewer, "cmdPrev");
+    QCOMPARE(column(*viewer, 0), idRange(120, 51));
+    QCOMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 1 of 2 (120 records)"));
     QVERIFY(m_prompts->messages.isEmpty());
 }
 
@@ -297,6 +305,46 @@ void tst_eventviewer::pagesStayExactWhileRecordsArrive()
     QTRY_COMPARE(labelText(*viewer, "lblPageStatus"),
                  QStringLiteral("Page 1 of 3 (260 records)"));
     QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::reloadOnAMiddlePageKeepsItsRecords()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    db->fillEvents(1, 1000, "EPOS", kToday);
+    auto viewer = openViewer("epos", db->connectionString());
+    for (int i = 0; i < 4; ++i)
+        click(*viewer, "cmdNext");
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 5 of 10 (1,000 records)"));
+    QCOMPARE(column(*viewer, 0), idRange(600, 501));
+    // Records arrive and others go before the page: Refresh shows the same records, and the
+    // page's number once the records before it are counted (1,030 - 50 - 600 = 380 before it).
+    db->fillEvents(1001, 1030, "EPOS", kToday);
+    db->exec("delete from EVENT_LOG_TABLE where Event_id between 900 and 949");
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(column(*viewer, 0), idRange(600, 501));
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 5 of 10 (980 records)"));
+    click(*viewer, "cmdPrev");
+    QCOMPARE(column(*viewer, 0), idRange(700, 601));
+    click(*viewer, "cmdNext");
+    // A delete on the page keeps the place: the page begins with the next record.
+    viewer->eventList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    viewer->eventList()->topLevelItem(1)->setCheckState(0, Qt::Checked);
+    m_prompts->queueAnswer(MessageAnswer::Yes);
+    click(*viewer, "cmdDelete");
+    QCOMPARE(column(*viewer, 0), idRange(598, 499));
+    // So does F5 and a search of the same records.
+    QTest::keyClick(viewer.get(), Qt::Key_F5);
+    QCOMPARE(column(*viewer, 0), idRange(598, 499));
+    queueSearch();
+    click(*viewer, "cmdSearch");
+    QCOMPARE(column(*viewer, 0), idRange(598, 499));
+    QTRY_COMPARE(labelText(*viewer, "lblPageStatus"), QStringLiteral("Page 5 of 10 (978 records)"));
+    // On page 1 a reload shows page 1, with what arrived.
+    click(*viewer, "cmdFirst");
+    db->fillEvents(1031, 1031, "EPOS", kToday);
+    click(*viewer, "cmdRefresh");
+    QCOMPARE(column(*viewer, 0).first(), QStringLiteral("1031"));
+    QCOMPARE(m_prompts->texts().mid(1), QStringList{"Events deleted successfully!"});
 }
 
 void tst_eventviewer::firstPageBeforeTheCount()
@@ -347,6 +395,52 @@ void tst_eventviewer::closingAbandonsTheCount()
         QCoreApplication::processEvents();
     }
     QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_eventviewer::abandonedCountIsStopped()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    // Counts that would not end by themselves.
+    const monitor::Statement endless{
+        backend == u"postgres"
+            ? QStringLiteral("select count(*) from pg_sleep(600)")
+            : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                             "select count(*) from n"),
+        {}};
+    QSemaphore started;
+    monitor::BackgroundCount::setBeforeCountHook([&started] { started.release(); });
+    auto guard = qScopeGuard([] { monitor::BackgroundCount::setBeforeCountHook({}); });
+    {
+        monitor::BackgroundCount count;
+        int answers = 0;
+        connect(&count, &monitor::BackgroundCount::counted, [&answers] { ++answers; });
+        connect(&count, &monitor::BackgroundCount::failed, [&answers] { ++answers; });
+        count.start(db->connectionString(), endless);
+        QVERIFY(started.tryAcquire(1, 10'000));
+        // Long enough for the statement to be running on the server.
+        QTest::qWait(400);
+        QCOMPARE(monitor::BackgroundCount::runningWorkers(), 1);
+        QElapsedTimer timer;
+        timer.start();
+        count.abandon();
+        QTRY_COMPARE_WITH_TIMEOUT(monitor::BackgroundCount::runningWorkers(), 0, 5000);
+        QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+        QCoreApplication::processEvents();
+        QCOMPARE(answers, 0);
+    }
+    // The program's end stops whatever still counts, and waits a moment at most.
+    monitor::BackgroundCount first;
+    monitor::BackgroundCount second;
+    first.start(db->connectionString(), endless);
+    second.start(db->connectionString(), endless);
+    QVERIFY(started.tryAcquire(2, 10'000));
+    QTest::qWait(400);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(monitor::BackgroundCount::stopAll(5000));
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(monitor::BackgroundCount::runningWorkers(), 0);
+    QCoreApplication::processEvents();
 }
 
 void tst_eventviewer::reloadAbandonsTheCount()

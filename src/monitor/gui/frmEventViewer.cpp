@@ -167,6 +167,14 @@ void frmEventViewer::buildControls()
         iPageCount = rsEvents.pageCount();
         showPageStatus();
     });
+    connect(&m_countBefore, &monitor::BackgroundCount::counted, this, [this](int records) {
+        rsEvents.setRecordsBefore(records);
+        iCurPage = rsEvents.currentPage();
+        iPageCount = rsEvents.pageCount();
+        showPageStatus();
+    });
+    connect(&m_countBefore, &monitor::BackgroundCount::failed, this,
+            [this](const QString& description) { tell(description); });
     connect(&m_count, &monitor::BackgroundCount::failed, this, [this](const QString& description) {
         // Last counts in the foreground then.
         cmdLast->setEnabled(lstEvtViewer->topLevelItemCount() > 0);
@@ -314,6 +322,7 @@ void frmEventViewer::closeDatabase()
 {
     // A count still running is of no use any more.
     m_count.abandon();
+    m_countBefore.abandon();
     rsEvents.close();
     conEvents.close();
 }
@@ -338,6 +347,14 @@ void frmEventViewer::loadEvents(const QString& order)
     m_localSortColumn = -1;
     lstEvtViewer->header()->setSortIndicatorShown(false);
     lblNewRecords->clear();
+    // The operator's place: where the page shown begins. A reload of the same records (Refresh,
+    // F5, a sort, a delete, a search) seeks back to it; on page 1 it shows page 1 again, with
+    // whatever arrived.
+    std::optional<monitor::RecordKey> place;
+    const QString placeOrder = m_loaded.order;
+    if (rsEvents.isOpen() && rsEvents.currentPage() != 1 &&
+        m_loaded.kind == monitor::listKind(strInterface))
+        place = rsEvents.pageStart();
     monitor::EventResult::Rows rows;
     try {
         const QString effective = order.isEmpty() ? monitor::defaultOrder(strInterface) : order;
@@ -351,8 +368,10 @@ void frmEventViewer::loadEvents(const QString& order)
                       monitor::EventResult::Count::Later);
         m_loaded = {strQuery, effective, monitor::listKind(strInterface),
                     rsEvents.paging() ? rsEvents.paging()->bound() : 0};
-        // A reload keeps the page number; with fewer pages it shows the last page there is.
-        rows = iCurPage > 1 ? rsEvents.goTo(iCurPage) : rsEvents.first();
+        // In another order the place is where its first record stands in that order.
+        if (place && effective.compare(placeOrder, Qt::CaseInsensitive) != 0)
+            place = rsEvents.keyOf(place->id);
+        rows = place ? rsEvents.reopenAt(*place) : rsEvents.first();
         iPageCount = rsEvents.pageCount();
     } catch (const std::exception& failure) {
         tell(failureMessage(failure, QStringLiteral("Error occured ")));
@@ -373,6 +392,9 @@ void frmEventViewer::startCount()
 {
     if (rsEvents.isOpen() && !rsEvents.isCounted())
         m_count.start(strConnString, rsEvents.countStatement());
+    // A kept place is numbered by the records before it, counted beside the load.
+    if (const monitor::Statement before = rsEvents.recordsBeforeStatement(); !before.isEmpty())
+        m_countBefore.start(strConnString, before);
     showPageStatus();
 }
 
@@ -385,13 +407,15 @@ void frmEventViewer::showPageStatus()
         lblPageStatus->clear();
         return;
     }
+    // A kept place has its number once the records before it are counted.
+    const QString page = rsEvents.isPageNumbered() ? locale.toString(iCurPage) : QStringLiteral("...");
     if (!counted) {
-        lblPageStatus->setText(QStringLiteral("Page %1 (counting...)").arg(locale.toString(iCurPage)));
+        lblPageStatus->setText(QStringLiteral("Page %1 (counting...)").arg(page));
         return;
     }
     const int records = rsEvents.recordCount();
     lblPageStatus->setText(QStringLiteral("Page %1 of %2 (%3 %4)")
-                               .arg(locale.toString(iCurPage), locale.toString(rsEvents.pageCount()),
+                               .arg(page, locale.toString(rsEvents.pageCount()),
                                     locale.toString(records),
                                     records == 1 ? QStringLiteral("record")
                                                  : QStringLiteral("records")));
@@ -437,7 +461,7 @@ void frmEventViewer::showPage(const std::function<monitor::EventResult::Rows()>&
         return;
     try {
         const monitor::EventResult::Rows rows = move();
-        iCurPage = qMax(1, rsEvents.currentPage());
+        iCurPage = rsEvents.currentPage();
         iPageCount = rsEvents.pageCount();
         if (rsEvents.isCounted() && rsEvents.recordCount() < 1) {
             lstEvtViewer->clear();

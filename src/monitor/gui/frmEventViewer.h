@@ -157,6 +157,7 @@ private:
     monitor::EventResult rsEvents;
     monitor::Statement m_opened;
     monitor::BackgroundCount m_count;
+    monitor::BackgroundCount m_countBefore; // the records before a kept place
     LoadedView m_loaded;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
