@@ -83,6 +83,9 @@ void read(const QString& entry, QObject* context, std::function<void(const Answe
         newJob<QKeychain::ReadPasswordJob>(entry), context,
         [](QKeychain::ReadPasswordJob& job) {
             Answer answer = answerOf(job);
+            // A keyring that cannot even be read is no keyring to keep a logon in.
+            if (answer.outcome == Outcome::Failed)
+                answer.outcome = Outcome::Unavailable;
             if (answer.outcome != Outcome::Done)
                 return answer;
             const QJsonObject kept = QJsonDocument::fromJson(job.textData().toUtf8()).object();
