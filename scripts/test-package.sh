@@ -4,7 +4,7 @@
 # /var/tmp/kestro-package/base, copied anew for each run; downloaded packages are kept in
 # /var/tmp/kestro-package/archives), checks the installed menu entry and AppStream data, makes
 # the user database with kestro-userdb at the configured path, starts kestro as an operator
-# under Xvfb and waits for its login window, then purges both packages and looks for anything
+# under Xvfb, waits for its login window and logs in, then purges both packages and looks for anything
 # of them left behind. Works as root only (chroot, mounts), also inside such a chroot itself.
 #   KESTRO_PACKAGE_SHOTS=DIR  also keeps screenshots of the installed program in DIR.
 set -euo pipefail
@@ -20,7 +20,7 @@ fail() { echo "test-package: $*" >&2; exit 1; }
 
 echo "== lintian"
 # Kept warnings (see packaging/lintian-notes.md) are shown; an error fails the test.
-lintian --fail-on error --no-tag-display-limit "${debs[@]}" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "${debs[@]}" || fail "lintian found errors"
 
 store=/var/tmp/kestro-package
 base=$store/base
@@ -127,6 +127,18 @@ for _ in $(seq 100); do
 done
 [[ -n $login ]] || { cat "$run/kestro.log"; xwininfo -root -tree | head -n 30; fail "no login window of kestro"; }
 echo "login window: ${login# *}"
+# The operator logs in: the user database at the configured path serves a member of the group.
+xdotool windowfocus --sync "$(awk '{print $1}' <<<"$login")" && sleep 0.3
+xdotool type --delay 20 alice && xdotool key Tab && xdotool type --delay 20 op-pass-1
+xdotool key Tab Return
+main=""
+for _ in $(seq 150); do
+  main=$(xwininfo -root -tree 2>/dev/null | grep -E '"Kestro \(Sweden\)": \("kestro" "kestro"\)' || true)
+  [[ -n $main ]] && break
+  sleep 0.2
+done
+[[ -n $main ]] || { cat "$run/kestro.log"; xwininfo -root -tree | head -n 30; fail "alice could not log in"; }
+echo "logged in: ${main# *}"
 for p in /proc/[0-9]*; do
   [[ $(readlink "$p/root" 2>/dev/null) == "$sys" && $(cat "$p/comm" 2>/dev/null) == kestro ]] &&
     kill "${p#/proc/}" 2>/dev/null

@@ -2,10 +2,10 @@
 // this program in a D-Bus session of its own with an unlocked gnome-keyring-daemon. What the
 // keyring holds is checked with libsecret's own secret-tool, not with the code under test.
 
-#include "broker/Runner.h"
-#include "broker/gui/frmLoginParams.h"
 #include "base/ApplicationState.h"
 #include "base/Settings.h"
+#include "broker/Runner.h"
+#include "broker/gui/frmLoginParams.h"
 #include "support/DevBroker.h"
 #include "support/ScriptedPrompter.h"
 #include "support/TempUserDb.h"
@@ -22,7 +22,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUuid>
-
 #include <optional>
 
 using kestro::test::child;
@@ -37,7 +36,8 @@ constexpr int keyringWaitMs = 10'000;
 // The entry's name as the keyring's tools show it (documented in BrokerKeyring.h).
 QString entryOf(const QString& operatorId, const QString& interfaceKey, const QString& address)
 {
-    return QStringLiteral("operator=%1;interface=%2;broker=%3").arg(operatorId, interfaceKey, address);
+    return QStringLiteral("operator=%1;interface=%2;broker=%3")
+        .arg(operatorId, interfaceKey, address);
 }
 
 // What the keyring holds for the entry, read with secret-tool; nothing when it holds nothing.
@@ -64,8 +64,14 @@ QString uniquePassword()
     return QStringLiteral("kr-") + QUuid::createUuid().toString(QUuid::Id128).left(20);
 }
 
-QLineEdit* box(QWidget& window, const char* name) { return child<QLineEdit>(window, name); }
-QCheckBox* remember(QWidget& window) { return child<QCheckBox>(window, "chkRemember"); }
+QLineEdit* box(QWidget& window, const char* name)
+{
+    return child<QLineEdit>(window, name);
+}
+QCheckBox* remember(QWidget& window)
+{
+    return child<QCheckBox>(window, "chkRemember");
+}
 
 // The operator alice, logged in to Fidaware at Sweden; server and port as her right offers them.
 void newSession(const QString& server, const QString& port)
@@ -221,8 +227,8 @@ private Q_SLOTS:
     {
         QVERIFY(!passwordsUsed.isEmpty());
         QStringList files;
-        for (const QString& root : {qEnvironmentVariable("KESTRO_TEST_HOME"),
-                                    QFileInfo(userDb.path()).absolutePath()}) {
+        for (const QString& root :
+             {qEnvironmentVariable("KESTRO_TEST_HOME"), QFileInfo(userDb.path()).absolutePath()}) {
             QDirIterator walk(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (walk.hasNext())
                 files << walk.next();
@@ -238,8 +244,8 @@ private Q_SLOTS:
             const QByteArray content = file.readAll();
             for (const QString& password : passwordsUsed) {
                 QVERIFY2(!content.contains(password.toUtf8()), qPrintable(path));
-                QVERIFY2(!content.contains(QByteArray(reinterpret_cast<const char*>(password.utf16()),
-                                                      password.size() * 2)),
+                QVERIFY2(!content.contains(QByteArray(
+                             reinterpret_cast<const char*>(password.utf16()), password.size() * 2)),
                          qPrintable(path));
             }
         }
