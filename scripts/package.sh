@@ -7,6 +7,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
 build=${KESTRO_PACKAGE_BUILD_DIR:-$root/build-package}
 dist=${KESTRO_DIST_DIR:-$root/dist}
+# Debian's hardening flags (stack protector, fortified functions, full RELRO and BIND_NOW).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
   -DKESTRO_BUILD_TESTS=OFF -DKESTRO_WERROR=ON >/dev/null
 cmake --build "$build" -j"${KESTRO_JOBS:-$(nproc)}"

@@ -18,7 +18,7 @@ packages=(
   python3-pyatspi at-spi2-core dbus-x11
   fonts-dejavu-core
   qt6-svg-dev qtkeychain-qt6-dev gnome-keyring libsecret-tools
-  file appstream desktop-file-utils lintian debootstrap x11-utils
+  file appstream desktop-file-utils lintian debootstrap x11-utils xdotool
 )
 
 missing=()

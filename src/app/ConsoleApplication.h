@@ -9,7 +9,11 @@ namespace kestro::gui {
 // description, and the window stays open.
 class ConsoleApplication : public QApplication {
 public:
-    ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    ConsoleApplication(int& argc, char** argv) : QApplication(argc, argv)
+    {
+        // The desktop entry's id: Wayland's app id, and how the desktop finds the program's icon.
+        setDesktopFileName(QStringLiteral("com.corvane.Kestro"));
+    }
     bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -1,8 +1,7 @@
 #include "base/Installation.h"
 
-#include "base/Settings.h"
-
 #include "BuildInfo.h"
+#include "base/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>

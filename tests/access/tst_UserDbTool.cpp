@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using kestro::access::PasswordHasher;
 using kestro::access::UserDatabase;
 
@@ -40,6 +42,7 @@ class tst_UserDbTool : public QObject {
 private Q_SLOTS:
     void init();
     void createsAPrivateFileWithTheTables();
+    void inAGroupsSharedFolderTheGroupMayUseIt();
     void neverOverwritesAFile();
     void preparesAWorkingLogin();
     void passwordProblemsAddNoUser_data();
@@ -72,6 +75,22 @@ void tst_UserDbTool::createsAPrivateFileWithTheTables()
     QVERIFY(db.listLoginInterfaces("Sweden").isEmpty());
     QVERIFY(db.listUserRights("bob", "Sweden").isEmpty());
     QVERIFY(!db.findPasswordEntry("bob"));
+}
+
+// A set-group-ID folder (the package's /var/lib/kestro) hands its group on; the file is then
+// 0660, also under a umask that takes the group's write bit away.
+void tst_UserDbTool::inAGroupsSharedFolderTheGroupMayUseIt()
+{
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    QCOMPARE(::chmod(folder.constData(), 02770), 0);
+    const mode_t previous = ::umask(022);
+    const Run run = runTool({"create", m_file});
+    ::umask(previous);
+    QCOMPARE(run.exitCode, 0);
+    struct stat file {};
+    QCOMPARE(::stat(QFile::encodeName(m_file).constData(), &file), 0);
+    QCOMPARE(file.st_mode & 07777, mode_t(0660));
+    QVERIFY(UserDatabase(m_file).listLoginInterfaces("Sweden").isEmpty());
 }
 
 void tst_UserDbTool::neverOverwritesAFile()

@@ -4,14 +4,13 @@
 #include "base/Prompter.h"
 #include "broker/LogonRefusal.h"
 
-#include <qt6keychain/keychain.h>
-
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QSet>
+#include <qt6keychain/keychain.h>
 
 namespace kestro::gui {
 
@@ -25,12 +24,18 @@ Answer answerOf(const QKeychain::Job& job)
 {
     Answer answer;
     switch (job.error()) {
-    case QKeychain::NoError: answer.outcome = Outcome::Done; break;
-    case QKeychain::EntryNotFound: answer.outcome = Outcome::NotFound; break;
+    case QKeychain::NoError:
+        answer.outcome = Outcome::Done;
+        break;
+    case QKeychain::EntryNotFound:
+        answer.outcome = Outcome::NotFound;
+        break;
     case QKeychain::NoBackendAvailable:
     case QKeychain::NotImplemented:
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser: answer.outcome = Outcome::Unavailable; break;
+    case QKeychain::AccessDeniedByUser:
+        answer.outcome = Outcome::Unavailable;
+        break;
     default:
         // libsecret reports a missing Secret Service as a plain failure; it is no keyring.
         answer.outcome = job.errorString().contains(QLatin1String("org.freedesktop.secrets"))
@@ -44,8 +49,7 @@ Answer answerOf(const QKeychain::Job& job)
 }
 
 // Every job is deleted after it answers and never falls back to a file.
-template <typename JobType>
-JobType* newJob(const QString& entry)
+template <typename JobType> JobType* newJob(const QString& entry)
 {
     auto* job = new JobType(serviceName());
     job->setAutoDelete(true);
@@ -58,7 +62,8 @@ template <typename JobType>
 void start(JobType* job, QObject* context, std::function<Answer(JobType&)> interpret,
            std::function<void(const Answer&)> done)
 {
-    QObject::connect(job, &QKeychain::Job::finished, context ? context : QCoreApplication::instance(),
+    QObject::connect(job, &QKeychain::Job::finished,
+                     context ? context : QCoreApplication::instance(),
                      [job, interpret = std::move(interpret), done = std::move(done)] {
                          const Answer answer = interpret(*job);
                          if (done)
@@ -69,7 +74,10 @@ void start(JobType* job, QObject* context, std::function<Answer(JobType&)> inter
 
 } // namespace
 
-QString serviceName() { return QStringLiteral("Kestro broker logon"); }
+QString serviceName()
+{
+    return QStringLiteral("Kestro broker logon");
+}
 
 QString entryName(const QString& operatorId, const QString& interfaceName, const QString& address)
 {
@@ -83,6 +91,9 @@ void read(const QString& entry, QObject* context, std::function<void(const Answe
         newJob<QKeychain::ReadPasswordJob>(entry), context,
         [](QKeychain::ReadPasswordJob& job) {
             Answer answer = answerOf(job);
+            // A keyring that cannot even be read is no keyring to keep a logon in.
+            if (answer.outcome == Outcome::Failed)
+                answer.outcome = Outcome::Unavailable;
             if (answer.outcome != Outcome::Done)
                 return answer;
             const QJsonObject kept = QJsonDocument::fromJson(job.textData().toUtf8()).object();
@@ -101,10 +112,10 @@ void store(const QString& entry, const Logon& logon, QObject* context,
            std::function<void(const Answer&)> done)
 {
     auto* job = newJob<QKeychain::WritePasswordJob>(entry);
-    job->setTextData(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("user"), logon.userId},
-                                  {QStringLiteral("password"), logon.password}})
-            .toJson(QJsonDocument::Compact)));
+    job->setTextData(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("user"), logon.userId},
+                                                    {QStringLiteral("password"), logon.password}})
+                              .toJson(QJsonDocument::Compact)));
     start<QKeychain::WritePasswordJob>(
         job, context, [](QKeychain::WritePasswordJob& done) { return answerOf(done); },
         std::move(done));

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QString>
-
 #include <functional>
 
 class QCheckBox;
@@ -25,8 +24,8 @@ enum class Outcome {
     Found,       // read: the logon is in the keyring
     NotFound,    // read: nothing kept for that entry; forget: nothing was there
     Done,        // store or forget done
-    Unavailable, // no keyring answers (no Secret Service, access refused)
-    Failed,      // the keyring answered with another failure
+    Unavailable, // no keyring answers (no Secret Service, access refused, a read failed)
+    Failed,      // store or forget: the keyring answered with another failure
 };
 
 struct Answer {
