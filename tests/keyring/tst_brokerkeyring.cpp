@@ -201,9 +201,8 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(kept(entry).has_value(), keyringWaitMs);
 
-        bool failed = false;
-        QVERIFY(broker::startProcess(QStringLiteral("MaintainReceipts"), failed));
-        QVERIFY(failed);
+        QCOMPARE(broker::startProcess(QStringLiteral("MaintainReceipts")).kind,
+                 broker::BrokerOutcome::Kind::RefusedLogon);
         QCOMPARE(prompts.texts(), QStringList{broker::refusedLoginMessage});
         QCOMPARE(prompts.connectionParameterWindows, 1);
         QTRY_VERIFY_WITH_TIMEOUT(!kept(entry).has_value(), keyringWaitMs);
@@ -216,9 +215,8 @@ private Q_SLOTS:
         child<QPushButton>(again, "cmdDone")->click();
         QTRY_VERIFY_WITH_TIMEOUT(kept(entry).has_value(), keyringWaitMs);
         QCOMPARE(kept(entry)->value(QLatin1String("password")).toString(), broker.password());
-        failed = true;
-        QVERIFY(broker::startProcess(QStringLiteral("MaintainReceipts"), failed));
-        QVERIFY(!failed);
+        QCOMPARE(broker::startProcess(QStringLiteral("MaintainReceipts")).kind,
+                 broker::BrokerOutcome::Kind::Done);
     }
 
     // Last: nothing of the logons above reached a file, under the home (where the keyring
