@@ -5,14 +5,9 @@
 
 namespace kestro::config {
 
-// A document counts as empty when it has no root element (nothing read, or a text that did not
-// parse).
-inline bool isEmptyDocument(const QDomDocument& document)
-{
-    return document.documentElement().isNull();
-}
-
-// The text a document is written back to the broker as: indented, one element to a line.
+// A whole document written out from its DOM: indented, one element to a line. The editors write
+// the text they read with their edits spliced in (EditedDocument); this form is their way left
+// when a splice cannot be made.
 inline QString documentText(const QDomDocument& document)
 {
     return document.toString(2);
