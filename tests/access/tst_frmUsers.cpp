@@ -383,7 +383,7 @@ void tst_frmUsers::untickingEveryInterface()
     press("cmdSave");
     QCOMPARE(m_prompter->texts(),
              QStringList{"Are you sure that you do not want to relate this user to any interface?"});
-    QCOMPARE(m_prompter->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_prompter->messages.first().buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(m_prompter->messages.first().title, QStringLiteral("Velk"));
     QCOMPARE(m_prompter->messages.first().icon, MessageIcon::None);
     QCOMPARE(relationRows("bob"), yes ? 0 : 3); // Denmark's relation goes too
@@ -555,7 +555,7 @@ void tst_frmUsers::deleteAsksFirst()
     QCOMPARE(question.text,
              QStringLiteral("Are you sure that you want to delete this user from the list of users?"));
     QCOMPARE(question.title, QStringLiteral("Velk - Confirm user deletion"));
-    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(question.buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(question.icon, MessageIcon::None);
     QCOMPARE(bool(m_db->db().findPasswordEntry("bob")), !yes);
     QCOMPARE(relationRows("bob"), yes ? 0 : 3);

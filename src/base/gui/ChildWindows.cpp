@@ -3,6 +3,7 @@
 #include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -28,10 +29,14 @@ QMdiSubWindow* showChild(QWidget* child)
         return frame;
     }
     nameInputsByLabels(child);
+    const bool focusChosen = child->focusWidget() != nullptr;
     QMdiSubWindow* frame = area->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
     area->setActiveSubWindow(frame);
+    // Laid out now: the first field is the one read first.
+    if (!focusChosen)
+        focusFirstField(child);
     CenterChildForm(frame);
     return frame;
 }

@@ -17,6 +17,8 @@
 #include "base/Prompter.h"
 #include "base/gui/Accessibility.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/WindowFit.h"
+#include "base/gui/WindowMemory.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -83,10 +85,11 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
     buttons->insertWidget(1, cmdHistory);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(scrollingPage(this));
     layout->addWidget(lblHeader);
     layout->addWidget(frParams);
     layout->addLayout(buttons);
+    tabInOrder({cmdHistory, cmdSave, cmdExit}); // the buttons from left to right
 
     connect(cmdSave, &QPushButton::clicked, this, &frmERPParams::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmERPParams::cmdExit_Click);
@@ -98,6 +101,8 @@ QPointer<frmERPParams> frmERPParams::load()
     QPointer<frmERPParams> window = new frmERPParams;
     if (!showChild(window))
         window->show();
+    // Where and how large the operator had it last time.
+    rememberLayout(window, QStringLiteral("ErpParameters"));
     window->Form_Load();
     return window;
 }
@@ -175,10 +180,8 @@ void frmERPParams::getFormControls()
                 setTabOrder(previous, box);
             previous = box;
         }
-        if (previous) {
-            setTabOrder(previous, cmdSave);
-            setTabOrder(cmdSave, cmdExit);
-        }
+        if (previous)
+            tabInOrder({previous, cmdHistory, cmdSave, cmdExit});
         for (QLineEdit* box : txtParams)
             if (box->isEnabled()) {
                 box->setFocus();
@@ -200,6 +203,14 @@ void frmERPParams::placeRows()
     m.rowGap = std::max(4, metrics.height() / 3);
     m.boxWidth = std::max(toPixels(config::erpBoxWidth), 20 * charWidth);
     m.minBoxWidth = 10 * charWidth;
+    // A box that cannot be edited cannot be scrolled either: every box is wide enough for the
+    // longest value among those.
+    for (const QLineEdit* box : std::as_const(txtParams))
+        if (!box->isEnabled())
+            m.minBoxWidth = std::max(m.minBoxWidth, metrics.horizontalAdvance(box->text()) + 2 +
+                                                        box->sizeHint().width() -
+                                                        17 * metrics.horizontalAdvance(QLatin1Char('x')));
+    m.boxWidth = std::max(m.boxWidth, m.minBoxWidth);
     m.labelGap = 2 * charWidth;
     m.columnGap = 3 * charWidth;
     m.margin = charWidth;

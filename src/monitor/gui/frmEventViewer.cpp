@@ -11,6 +11,8 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/gui/CenterChildForm.h"
+#include "base/gui/WindowFit.h"
+#include "base/gui/WindowMemory.h"
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
 
@@ -333,7 +335,8 @@ void frmEventViewer::buildControls()
     bottom->addStretch(1);
     for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
         bottom->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
+    // A window narrower than its buttons scrolls instead of squeezing them.
+    auto* layout = new QVBoxLayout(scrollingPage(this, PageGrowth::Fill));
     layout->addLayout(top);
     layout->addWidget(lstEvtViewer, 1);
     layout->addLayout(paging);
@@ -437,8 +440,8 @@ void frmEventViewer::setColumns()
 void frmEventViewer::sizeColumns()
 {
     // w is a tenth of the list's width. No column is cut below a date and time in the Date, "In
-    // Process" in the Status, a long id in the Id, nor below its header while the list is wide
-    // enough for all headers: what they lack comes out of the others.
+    // Process" in the Status, a long id in the Id, nor below its header: what they lack comes out
+    // of the others, and a list too narrow for them all scrolls sideways.
     static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
                                                                    1.5,  1.5,  2.0, 1.5};
     const QFontMetrics headerFont(lstEvtViewer->header()->font());
@@ -456,9 +459,9 @@ void frmEventViewer::sizeColumns()
         withHeaders[i] = qMax(
             least[i], headerFont.horizontalAdvance(lstEvtViewer->headerItem()->text(i)) + kPadding);
 
+    // A list too narrow for every header scrolls sideways rather than cut one.
     const int listWidth = lstEvtViewer->viewport()->width();
-    const bool headersFit = std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
-    const auto widths = shareOut(listWidth, kShares, headersFit ? withHeaders : least);
+    const auto widths = shareOut(listWidth, kShares, withHeaders);
     m_sizingColumns = true;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
         lstEvtViewer->setColumnWidth(i, widths[i]);
@@ -485,6 +488,8 @@ void frmEventViewer::showEvent(QShowEvent* event)
             frame->resize(frame->width(), frame->height() - 2 * (4 - frame->y()));
             CenterChildForm(frame);
         }
+        // Where and how large the operator had it, and the columns he set, come back.
+        rememberLayout(this, QStringLiteral("EventViewer"), {lstEvtViewer->header()});
     }
 }
 
