@@ -34,6 +34,7 @@ QMdiSubWindow* showChild(QWidget* child)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
     area->setActiveSubWindow(frame);
+    growChildToContent(child);
     // Laid out now: the first field is the one read first.
     if (!focusChosen)
         focusFirstField(child);

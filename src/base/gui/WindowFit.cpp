@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kestro::gui {
@@ -81,6 +82,19 @@ private:
 
 } // namespace
 
+// The child window's natural size within `room`: where its page must scroll one way, the scroll
+// bar's room is added the other way, so the page scrolls only the way it has to.
+QSize naturalSizeIn(QMdiSubWindow* frame, const QSize& room)
+{
+    QSize wanted = frame->sizeHint();
+    const int bar = frame->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, frame);
+    if (wanted.height() > room.height())
+        wanted.rwidth() += bar;
+    if (wanted.width() > room.width())
+        wanted.rheight() += bar;
+    return wanted.boundedTo(room);
+}
+
 void growChildToContent(QWidget* window)
 {
     QMdiSubWindow* frame = window ? hostingFrame(window) : nullptr;
@@ -90,7 +104,7 @@ void growChildToContent(QWidget* window)
     if (QLayout* layout = window->layout())
         layout->activate();
     const QSize room = frame->mdiArea()->viewport()->size();
-    const QSize wanted = frame->size().expandedTo(frame->sizeHint()).boundedTo(room);
+    const QSize wanted = frame->size().expandedTo(naturalSizeIn(frame, room));
     if (wanted != frame->size())
         frame->resize(wanted);
     fitChildInArea(frame);

@@ -35,7 +35,8 @@ void focusFirstField(QWidget* window);
 void fitChildInArea(QMdiSubWindow* frame);
 
 // Grows the child window that hosts `window` so that its content shows whole, as far as the MDI
-// area allows, and keeps it inside the area; it never shrinks below what the operator made it.
+// area allows (a page that scrolls one way gets its scroll bar's room the other way), and keeps
+// it inside the area; it never shrinks below what the operator or the window made it.
 void growChildToContent(QWidget* window);
 
 // Keeps a window of its own (a modal window, a viewer) no larger than the main window and centres

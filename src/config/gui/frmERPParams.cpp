@@ -219,12 +219,21 @@ void frmERPParams::placeRows()
         labelWidths.push_back(metrics.horizontalAdvance(label->text()) + 2 * label->margin() +
                               2 * label->frameWidth());
 
-    const QSize frame = frParams->size();
+    frParams->setFixedWidth(frameWidthTwips / twipsPerPixel); // as designed, unless the rows need more
+    QSize frame = frParams->size();
     config::ErpGrid grid = config::layoutErpGrid(frame.width(), frame.height(), labelWidths, m);
     // A vertical scroll bar takes room from the width: the rows are laid out again beside it.
     const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
     if (grid.height > frame.height())
         grid = config::layoutErpGrid(frame.width() - bar, frame.height(), labelWidths, m);
+    // Rows wider than the frame (a large font) widen it, rather than scroll sideways in it; the
+    // window around it scrolls if it must.
+    if (const int besideBar = grid.height > frame.height() ? bar : 0;
+        grid.width > frame.width() - besideBar) {
+        frParams->setFixedWidth(grid.width + besideBar);
+        frame = frParams->size();
+        grid = config::layoutErpGrid(frame.width() - besideBar, frame.height(), labelWidths, m);
+    }
     const bool tall = grid.height > frame.height();
     m_scroll->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(grid.width > frame.width() - (tall ? bar : 0)
