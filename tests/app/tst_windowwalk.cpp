@@ -55,6 +55,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScopeGuard>
 #include <QTextDocument>
 
@@ -337,7 +338,11 @@ void keepPicture(QWidget* window, const QString& where)
     QDir().mkpath(folder);
     QString file = presentation() + QLatin1Char('-') + where;
     file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.]+")), QStringLiteral("_"));
-    window->grab().save(QDir(folder).filePath(file + QStringLiteral(".png")));
+    // On a real display (Xvfb) the whole screen as the X server shows it, else the window drawn.
+    const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
+                                ? window->screen()->grabWindow(0)
+                                : window->grab();
+    picture.save(QDir(folder).filePath(file + QStringLiteral(".png")));
 }
 
 const QString lonParameters = QStringLiteral("finance-parameters.xml");
@@ -566,6 +571,41 @@ private Q_SLOTS:
                  MessageAnswer::No); // left open by the hook: the gentlest answer
         QCOMPARE(focus, focused);
         QCOMPARE(byDefault, focused);
+    }
+
+    // The event viewer and the editors open again where the operator left them, as large.
+    void viewerAndEditorsRememberTheirPlace_data()
+    {
+        QTest::addColumn<QString>("interfaceName");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("event viewer") << "Resax" << "mnuEvenView";
+        QTest::newRow("broker configuration") << "Fidaware" << "mnuWMSBrokerConfig";
+        QTest::newRow("ERP parameters") << "Lon" << "mnuErpParamLon";
+    }
+    void viewerAndEditorsRememberTheirPlace()
+    {
+        QFETCH(QString, interfaceName);
+        QFETCH(QString, entry);
+        test::ScriptedPrompter prompts;
+        test::EventDb events;
+        QVERIFY2(events.isReady(), qPrintable(events.errorText()));
+        events.fillEvents(1, 3, QStringLiteral("RESAX"), QDate::currentDate());
+        const QString connection = events.connectionString();
+        gui::frmEventViewer::setConnectionLookup([connection] { return connection; });
+        login(interfaceName);
+        m_main->entry(entry)->trigger();
+        QMdiSubWindow* first = gui::activeChild();
+        QVERIFY(first);
+        const QRect left(12, 9, first->width() - 30, first->height() - 20);
+        first->setGeometry(left);
+        first->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_main->entry(entry)->trigger();
+        QMdiSubWindow* again = gui::activeChild();
+        QVERIFY(again && again != first);
+        settle();
+        QCOMPARE(again->geometry(), left);
+        QVERIFY2(prompts.messages.isEmpty(), qPrintable(prompts.texts().join(QLatin1Char('\n'))));
     }
 
     void everyWindowShowsItsWholeText_data()

@@ -34,11 +34,16 @@ QMdiSubWindow* showChild(QWidget* child)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
     area->setActiveSubWindow(frame);
-    growChildToContent(child);
+    // A window that came back where the operator left it stays there; any other opens at its
+    // natural size in the middle.
+    const bool remembered = frame->property("kestroRememberedGeometry").toBool();
+    if (!remembered)
+        growChildToContent(child);
     // Laid out now: the first field is the one read first.
     if (!focusChosen)
         focusFirstField(child);
-    CenterChildForm(frame);
+    if (!remembered)
+        CenterChildForm(frame);
     return frame;
 }
 

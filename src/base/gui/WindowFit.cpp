@@ -58,7 +58,7 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutRequest && !m_pending) {
+        if (event->type() == QEvent::LayoutRequest && !m_pending && m_window) {
             m_pending = true;
             QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
         }
@@ -72,12 +72,20 @@ private:
         if (!m_window || !m_area)
             return;
         m_area->updateGeometry();
-        growChildToContent(m_window);
+        // The window grows when what it shows grows (a frame appears, rows are added), not
+        // back over a size the operator chose for the same content.
+        const QSize hint = m_area->sizeHint();
+        const bool grew = m_lastHint.isValid() &&
+                          (hint.width() > m_lastHint.width() || hint.height() > m_lastHint.height());
+        m_lastHint = hint;
+        if (grew)
+            growChildToContent(m_window);
     }
 
     QPointer<QWidget> m_window;
     QPointer<QScrollArea> m_area;
     bool m_pending = false;
+    QSize m_lastHint;
 };
 
 } // namespace

@@ -76,6 +76,7 @@ public:
         if (auto* frame = qobject_cast<QMdiSubWindow*>(m_moving.data())) {
             frame->setGeometry(geometry);
             fitChildInArea(frame);
+            frame->setProperty("kestroRememberedGeometry", true);
             if (maximized)
                 frame->showMaximized();
         } else {

@@ -330,8 +330,9 @@ void frmEventViewer::buildControls()
     paging->addWidget(lblPageStatus);
     paging->addStretch(1);
     paging->addWidget(lblNewRecords);
+    // Select All sits on the paging line, which has room, so the buttons fit a large font.
+    paging->addWidget(chkSelectAll);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(chkSelectAll);
     bottom->addStretch(1);
     for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
         bottom->addWidget(b);
