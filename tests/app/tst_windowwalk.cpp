@@ -7,31 +7,29 @@
 // that does not follow reading order, and any visible input that a screen reader could not name.
 // ctest runs it in three presentations: the default, a 144 DPI font without scaling, and a scale
 // factor of 1.5. With KESTRO_WALK_SHOTS naming a folder it leaves a picture of every window there.
+#include "../config/BrokerFileState.h"
 #include "ShellFixture.h"
-
+#include "access/gui/frmInputPwd.h"
+#include "app/WidgetPrompter.h"
+#include "app/mdiBoiList.h"
 #include "base/ApplicationState.h"
+#include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 #include "base/gui/Modal.h"
 #include "base/gui/WindowMemory.h"
-#include "app/mdiBoiList.h"
+#include "broker/BrokerFiles.h"
+#include "config/gui/SavePreview.h"
+#include "config/gui/frmConfig.h"
 #include "config/gui/frmERPParams.h"
+#include "config/gui/frmHistory.h"
+#include "monitor/gui/RecordViewer.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "requests/gui/frmPeriodic.h"
 #include "support/DevBroker.h"
 #include "support/EventDb.h"
-#include "../config/BrokerFileState.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/Controls.h"
 #include "support/gui/GuiTestMain.h"
-
-#include "access/gui/frmInputPwd.h"
-#include "app/WidgetPrompter.h"
-#include "base/Prompter.h"
-#include "broker/BrokerFiles.h"
-#include "config/gui/SavePreview.h"
-#include "config/gui/frmConfig.h"
-#include "config/gui/frmHistory.h"
-#include "monitor/gui/RecordViewer.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -47,18 +45,17 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QScopeGuard>
 #include <QTextDocument>
-
 #include <algorithm>
 
 using namespace kestro;
@@ -88,7 +85,9 @@ QStringList problems(QWidget* window, const QString& where)
 {
     QStringList found;
     const auto name = [&](const QWidget* w) {
-        return where + QStringLiteral(": ") + (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        return where + QStringLiteral(": ") +
+               (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                          : w->objectName());
     };
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(window) || label->text().isEmpty() || label->wordWrap() ||
@@ -121,7 +120,8 @@ QStringList problems(QWidget* window, const QString& where)
     // Inputs a screen reader names: by a label tied to them, or an accessible name of their own.
     QList<QWidget*> inputs;
     for (QLineEdit* w : window->findChildren<QLineEdit*>())
-        if (!qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        if (!qobject_cast<QComboBox*>(w->parentWidget()) &&
+            !qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
             inputs << w;
     for (QComboBox* w : window->findChildren<QComboBox*>())
         inputs << w;
@@ -165,11 +165,13 @@ QStringList problems(QWidget* window, const QString& where)
     }
     // A value that cannot be edited cannot be scrolled either: it must show whole.
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
-        if (!box->isVisibleTo(window) || box->text().isEmpty() || (box->isEnabled() && !box->isReadOnly()) ||
-            box->echoMode() != QLineEdit::Normal)
+        if (!box->isVisibleTo(window) || box->text().isEmpty() ||
+            (box->isEnabled() && !box->isReadOnly()) || box->echoMode() != QLineEdit::Normal)
             continue;
         const QMargins margins = box->textMargins();
-        const int frame = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box) : 0;
+        const int frame =
+            box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box)
+                            : 0;
         const int room = box->width() - 2 * frame - 4 - margins.left() - margins.right();
         const int needed = box->fontMetrics().horizontalAdvance(box->text());
         if (room < needed)
@@ -185,10 +187,10 @@ QStringList problems(QWidget* window, const QString& where)
         option.initFrom(combo);
         option.editable = false;
         option.frame = combo->hasFrame();
-        const int room = combo->style()
-                             ->subControlRect(QStyle::CC_ComboBox, &option,
-                                              QStyle::SC_ComboBoxEditField, combo)
-                             .width();
+        const int room =
+            combo->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                .width();
         const int needed = combo->fontMetrics().horizontalAdvance(combo->currentText());
         if (room < needed)
             found << QStringLiteral("%1 \"%2\" has room for %3, its choice needs %4")
@@ -202,7 +204,8 @@ QStringList problems(QWidget* window, const QString& where)
 bool insideScrolledContent(const QWidget* widget, const QWidget* window)
 {
     for (const QWidget* w = widget->parentWidget(); w && w != window; w = w->parentWidget())
-        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()); area && area->viewport() == w)
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            area && area->viewport() == w)
             return true;
     return false;
 }
@@ -213,14 +216,17 @@ QStringList placementProblems(QWidget* window, const QString& where)
 {
     QStringList found;
     const auto name = [&](const QWidget* w) {
-        return where + QStringLiteral(": ") + (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        return where + QStringLiteral(": ") +
+               (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                          : w->objectName());
     };
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->isWindow() || !w->isVisibleTo(window) || w->inherits("QTipLabel") ||
             insideScrolledContent(w, window))
             continue;
         QWidget* parent = w->parentWidget();
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr);
+        if (auto* area =
+                qobject_cast<QAbstractScrollArea*>(parent ? parent->parentWidget() : nullptr);
             area && area->viewport() == parent) {
             // The page of a scroll area may be larger than its viewport, as far as it scrolls.
             if (auto* scroll = qobject_cast<QScrollArea*>(area); scroll && scroll->widget() == w) {
@@ -229,8 +235,10 @@ QStringList placementProblems(QWidget* window, const QString& where)
                     beyond.height() > scroll->verticalScrollBar()->maximum())
                     found << QStringLiteral("%1 is %2x%3 in a %4x%5 view that scrolls %6x%7")
                                  .arg(name(w))
-                                 .arg(w->width()).arg(w->height())
-                                 .arg(parent->width()).arg(parent->height())
+                                 .arg(w->width())
+                                 .arg(w->height())
+                                 .arg(parent->width())
+                                 .arg(parent->height())
                                  .arg(scroll->horizontalScrollBar()->maximum())
                                  .arg(scroll->verticalScrollBar()->maximum());
             }
@@ -239,8 +247,12 @@ QStringList placementProblems(QWidget* window, const QString& where)
         if (!parent->rect().contains(w->geometry()))
             found << QStringLiteral("%1 at %2,%3 %4x%5 lies outside its %6x%7 parent %8")
                          .arg(name(w))
-                         .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
-                         .arg(parent->width()).arg(parent->height())
+                         .arg(w->x())
+                         .arg(w->y())
+                         .arg(w->width())
+                         .arg(w->height())
+                         .arg(parent->width())
+                         .arg(parent->height())
                          .arg(name(parent));
     }
     return found;
@@ -270,13 +282,16 @@ QList<QWidget*> tabChain(QWidget* window)
     if (chain.isEmpty())
         return chain;
     // The first line is that of the top-most control; its left-most control is read first.
-    const auto place = [window](const QWidget* w) { return QRect(w->mapTo(window, QPoint()), w->size()); };
+    const auto place = [window](const QWidget* w) {
+        return QRect(w->mapTo(window, QPoint()), w->size());
+    };
     const QWidget* top = *std::min_element(chain.begin(), chain.end(), [&](QWidget* a, QWidget* b) {
         return place(a).top() < place(b).top();
     });
     QWidget* first = nullptr;
     for (QWidget* w : std::as_const(chain))
-        if (place(w).top() < place(top).bottom() && (!first || place(w).left() < place(first).left()))
+        if (place(w).top() < place(top).bottom() &&
+            (!first || place(w).left() < place(first).left()))
             first = w;
     std::rotate(chain.begin(), std::find(chain.begin(), chain.end(), first), chain.end());
     return chain;
@@ -312,7 +327,8 @@ QStringList tabOrderProblems(QWidget* window, const QString& where)
         if (a == b)
             continue;
         const bool sameLine = b.top() < a.bottom() && a.top() < b.bottom();
-        const bool later = sameLine ? b.left() >= a.left() : (b.top() >= a.top() || b.left() > a.right());
+        const bool later =
+            sameLine ? b.left() >= a.left() : (b.top() >= a.top() || b.left() > a.right());
         if (!later)
             found << QStringLiteral("%1: Tab goes from %2 back to %3")
                          .arg(where, chain[i - 1]->objectName(), chain[i]->objectName());
@@ -413,13 +429,19 @@ private:
         if (!area.contains(frame->geometry()))
             m_found << QStringLiteral("%1: the window at %2,%3 %4x%5 is beyond the %6x%7 area")
                            .arg(where)
-                           .arg(frame->x()).arg(frame->y()).arg(frame->width()).arg(frame->height())
-                           .arg(area.width()).arg(area.height());
+                           .arg(frame->x())
+                           .arg(frame->y())
+                           .arg(frame->width())
+                           .arg(frame->height())
+                           .arg(area.width())
+                           .arg(area.height());
         if (!frame->rect().contains(window->geometry()))
             m_found << QStringLiteral("%1: the content %2x%3 is cut by its %4x%5 window")
                            .arg(where)
-                           .arg(window->width()).arg(window->height())
-                           .arg(frame->width()).arg(frame->height());
+                           .arg(window->width())
+                           .arg(window->height())
+                           .arg(frame->width())
+                           .arg(frame->height());
         m_found << problems(window, where) << placementProblems(window, where)
                 << tabOrderProblems(window, where);
         keepPicture(m_main.get(), where);
@@ -450,7 +472,8 @@ private:
                 if ((maximized.value(it.key()) - it.value()).manhattanLength() > 2)
                     m_found << QStringLiteral("%1, maximized: %2 moves from %3,%4 to %5,%6")
                                    .arg(where, it.key())
-                                   .arg(it.value().x()).arg(it.value().y())
+                                   .arg(it.value().x())
+                                   .arg(it.value().y())
                                    .arg(maximized.value(it.key()).x())
                                    .arg(maximized.value(it.key()).y());
         }
@@ -464,9 +487,14 @@ private:
             m_found << QStringLiteral("%1: the window at %2,%3 %4x%5 is beyond the main window at "
                                       "%6,%7 %8x%9")
                            .arg(where)
-                           .arg(dialog.frameGeometry().x()).arg(dialog.frameGeometry().y())
-                           .arg(dialog.frameGeometry().width()).arg(dialog.frameGeometry().height())
-                           .arg(outer.x()).arg(outer.y()).arg(outer.width()).arg(outer.height());
+                           .arg(dialog.frameGeometry().x())
+                           .arg(dialog.frameGeometry().y())
+                           .arg(dialog.frameGeometry().width())
+                           .arg(dialog.frameGeometry().height())
+                           .arg(outer.x())
+                           .arg(outer.y())
+                           .arg(outer.width())
+                           .arg(outer.height());
         m_found << problems(&dialog, where) << placementProblems(&dialog, where)
                 << tabOrderProblems(&dialog, where);
         keepPicture(&dialog, where);
@@ -578,9 +606,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("interfaceName");
         QTest::addColumn<QString>("entry");
-        QTest::newRow("event viewer") << "Resax" << "mnuEvenView";
-        QTest::newRow("broker configuration") << "Fidaware" << "mnuWMSBrokerConfig";
-        QTest::newRow("ERP parameters") << "Lon" << "mnuErpParamLon";
+        QTest::newRow("event viewer") << "Resax"
+                                      << "mnuEvenView";
+        QTest::newRow("broker configuration") << "Fidaware"
+                                              << "mnuWMSBrokerConfig";
+        QTest::newRow("ERP parameters") << "Lon"
+                                        << "mnuErpParamLon";
     }
     void viewerAndEditorsRememberTheirPlace()
     {
@@ -628,7 +659,8 @@ private Q_SLOTS:
         lookAtModal("Login", [&] { m_main->mnuLogin_Click(); });
         login(QStringLiteral("Fidaware"));
         lookAtModal("Connection Parameters", [&] { m_main->mnuLoginParam_Click(); });
-        lookAtModal("About", [&] { m_main->mnuAbout_Click(); }, {}, false);
+        lookAtModal(
+            "About", [&] { m_main->mnuAbout_Click(); }, {}, false);
 
         // Batch downloads, one per frame.
         m_main->mnuItemList_Click();
@@ -660,13 +692,18 @@ private Q_SLOTS:
         m_main->mnuErpParamLon_Click();
         look("ERP Parameters, 12 rows");
         // The history of the file and what a save would change, over the editor.
-        lookAtModal("History", [&] { gui::frmHistory::showFor(broker::BrokerFileKind::Parameters); },
-                    {}, false);
-        lookAtModal("Save preview", [&] {
-            gui::confirmSave(broker::BrokerFileKind::Parameters,
-                             QStringLiteral("<Parameters>\n<Lon>\n<A>1</A>\n</Lon>\n</Parameters>"),
-                             QStringLiteral("<Parameters>\n<Lon>\n<A>2</A>\n</Lon>\n</Parameters>"));
-        }, {}, false);
+        lookAtModal(
+            "History", [&] { gui::frmHistory::showFor(broker::BrokerFileKind::Parameters); }, {},
+            false);
+        lookAtModal(
+            "Save preview",
+            [&] {
+                gui::confirmSave(
+                    broker::BrokerFileKind::Parameters,
+                    QStringLiteral("<Parameters>\n<Lon>\n<A>1</A>\n</Lon>\n</Parameters>"),
+                    QStringLiteral("<Parameters>\n<Lon>\n<A>2</A>\n</Lon>\n</Parameters>"));
+            },
+            {}, false);
         const QString before = test::storedDocument(*m_broker, lonParameters);
         QVERIFY(test::storeDocument(*m_broker, lonParameters, sectionOfSize(30)));
         {
@@ -686,8 +723,10 @@ private Q_SLOTS:
         look("Set Periodic Processes, finance");
         auto* periodic = qobject_cast<gui::frmPeriodic*>(gui::activeChild()->widget());
         QVERIFY(periodic);
-        for (const QString& choice : {QStringLiteral("Resax"), QStringLiteral("Lon"), QStringLiteral("Twin")}) {
-            periodic->cmbInterfaceName->setCurrentIndex(periodic->cmbInterfaceName->findText(choice));
+        for (const QString& choice :
+             {QStringLiteral("Resax"), QStringLiteral("Lon"), QStringLiteral("Twin")}) {
+            periodic->cmbInterfaceName->setCurrentIndex(
+                periodic->cmbInterfaceName->findText(choice));
             periodic->cmbInterfaceName_Click();
             look("Set Periodic Processes, " + choice, Content::Compact, false);
         }
@@ -740,14 +779,16 @@ private Q_SLOTS:
         auto* views = child<QComboBox>(*viewer, "cmbInterfaces");
         for (int i = 0; i < views->count(); ++i) {
             views->setCurrentIndex(i);
-            lookAtModal("Search, " + views->itemText(i), [&] { viewer->cmbInterfaces_Click(); },
-                        [](QDialog& search) { child<QPushButton>(search, "cmdSearch")->click(); });
+            lookAtModal(
+                "Search, " + views->itemText(i), [&] { viewer->cmbInterfaces_Click(); },
+                [](QDialog& search) { child<QPushButton>(search, "cmdSearch")->click(); });
             look("Event Viewer, " + views->itemText(i), Content::Fill, false);
         }
 
         for (const QString& problem : std::as_const(m_found))
             qWarning().noquote() << problem;
-        QVERIFY2(m_found.isEmpty(), qPrintable(QStringLiteral("%1 problems, listed above").arg(m_found.size())));
+        QVERIFY2(m_found.isEmpty(),
+                 qPrintable(QStringLiteral("%1 problems, listed above").arg(m_found.size())));
     }
 };
 

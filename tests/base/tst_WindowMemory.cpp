@@ -1,9 +1,8 @@
-#include "support/gui/GuiTestMain.h"
-
 #include "base/ApplicationState.h"
 #include "base/gui/ChildWindows.h"
 #include "base/gui/Modal.h"
 #include "base/gui/WindowMemory.h"
+#include "support/gui/GuiTestMain.h"
 
 #include <QHeaderView>
 #include <QMainWindow>
@@ -31,7 +30,8 @@ class WindowMemoryTest : public QObject {
         auto* window = new QWidget;
         auto* list = new QTreeWidget(window);
         list->setObjectName(QStringLiteral("lstItems"));
-        list->setHeaderLabels({QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
+        list->setHeaderLabels(
+            {QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")});
         (new QVBoxLayout(window))->addWidget(list);
         window->resize(300, 200);
         QMdiSubWindow* frame = showChild(window);
@@ -105,9 +105,12 @@ private Q_SLOTS:
         QMdiSubWindow* again = openList();
         const QRect room = area->viewport()->rect();
         QVERIFY2(room.contains(again->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
-                                                                  .arg(again->x()).arg(again->y())
-                                                                  .arg(again->width()).arg(again->height())
-                                                                  .arg(room.width()).arg(room.height())));
+                                                                  .arg(again->x())
+                                                                  .arg(again->y())
+                                                                  .arg(again->width())
+                                                                  .arg(again->height())
+                                                                  .arg(room.width())
+                                                                  .arg(room.height())));
         QCOMPARE(again->size(), QSize(380, 240));
     }
 
@@ -122,9 +125,11 @@ private Q_SLOTS:
         QCOMPARE(header(second)->sectionSize(1), widthGiven);
         // Dragged by the operator: kept.
         QHeaderView* dragged = header(second);
-        QTest::mousePress(dragged->viewport(), Qt::LeftButton, {}, QPoint(2, dragged->height() / 2));
+        QTest::mousePress(dragged->viewport(), Qt::LeftButton, {},
+                          QPoint(2, dragged->height() / 2));
         dragged->resizeSection(1, 177);
-        QTest::mouseRelease(dragged->viewport(), Qt::LeftButton, {}, QPoint(2, dragged->height() / 2));
+        QTest::mouseRelease(dragged->viewport(), Qt::LeftButton, {},
+                            QPoint(2, dragged->height() / 2));
         close(second);
         QMdiSubWindow* third = openList();
         QCOMPARE(header(third)->sectionSize(1), 177);

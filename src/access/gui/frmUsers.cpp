@@ -241,7 +241,8 @@ void frmUsers::cmdSave_Click()
             }
             if (showMessage(QStringLiteral("Are you sure that you do not want to relate this user "
                                            "to any interface?"),
-                            QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
+                            QStringLiteral("Velk"),
+                            MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
                 return;
             db.deleteAllRelations(user);
             refreshLists();

@@ -6,17 +6,17 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kestro::gui {
@@ -60,7 +60,8 @@ public:
     {
         if (event->type() == QEvent::LayoutRequest && !m_pending && m_window) {
             m_pending = true;
-            QMetaObject::invokeMethod(this, [this] { follow(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { follow(); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -75,8 +76,8 @@ private:
         // The window grows when what it shows grows (a frame appears, rows are added), not
         // back over a size the operator chose for the same content.
         const QSize hint = m_area->sizeHint();
-        const bool grew = m_lastHint.isValid() &&
-                          (hint.width() > m_lastHint.width() || hint.height() > m_lastHint.height());
+        const bool grew = m_lastHint.isValid() && (hint.width() > m_lastHint.width() ||
+                                                   hint.height() > m_lastHint.height());
         m_lastHint = hint;
         if (grew)
             growChildToContent(m_window);
@@ -87,8 +88,6 @@ private:
     bool m_pending = false;
     QSize m_lastHint;
 };
-
-} // namespace
 
 // The child window's natural size within `room`: where its page must scroll one way, the scroll
 // bar's room is added the other way, so the page scrolls only the way it has to.
@@ -102,6 +101,8 @@ QSize naturalSizeIn(QMdiSubWindow* frame, const QSize& room)
         wanted.rheight() += bar;
     return wanted.boundedTo(room);
 }
+
+} // namespace
 
 void growChildToContent(QWidget* window)
 {
@@ -186,11 +187,14 @@ void focusFirstField(QWidget* window)
                 firstControl = w;
             continue;
         }
-        if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        if (qobject_cast<QComboBox*>(w->parentWidget()) ||
+            qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
             continue;
         const QRect place(w->mapTo(window, QPoint()), w->size());
-        const bool sameLine = first && place.top() < firstPlace.bottom() && firstPlace.top() < place.bottom();
-        if (!first || (sameLine ? place.left() < firstPlace.left() : place.top() < firstPlace.top())) {
+        const bool sameLine =
+            first && place.top() < firstPlace.bottom() && firstPlace.top() < place.bottom();
+        if (!first ||
+            (sameLine ? place.left() < firstPlace.left() : place.top() < firstPlace.top())) {
             first = w;
             firstPlace = place;
         }

@@ -120,9 +120,9 @@ private:
         store.setValue(QStringLiteral("maximized"), maximized);
         if (!maximized && !m_moving->isMinimized()) {
             // A top-level window's position is that of its frame, as move() takes it.
-            const QRect geometry = m_moving->isWindow()
-                                       ? QRect(m_moving->frameGeometry().topLeft(), m_moving->size())
-                                       : m_moving->geometry();
+            const QRect geometry =
+                m_moving->isWindow() ? QRect(m_moving->frameGeometry().topLeft(), m_moving->size())
+                                     : m_moving->geometry();
             store.setValue(QStringLiteral("geometry"), geometry);
         }
         QStringList widths;
@@ -163,6 +163,9 @@ QString windowMemoryPath()
     return QDir(folder).filePath(QStringLiteral("windows.ini"));
 }
 
-void setWindowMemoryPath(const QString& path) { overriddenPath() = path; }
+void setWindowMemoryPath(const QString& path)
+{
+    overriddenPath() = path;
+}
 
 } // namespace kestro::gui
