@@ -442,6 +442,16 @@ private:
                            .arg(window->height())
                            .arg(frame->width())
                            .arg(frame->height());
+        // A window that scrolls while the area has room for all of it opened too small.
+        if (!frame->isMaximized() && frame->sizeHint().width() <= area.width() &&
+            frame->sizeHint().height() <= area.height() &&
+            (frame->width() < frame->sizeHint().width() || frame->height() < frame->sizeHint().height()))
+            m_found << QStringLiteral("%1: the window is %2x%3, its content needs %4x%5 and the area has room")
+                           .arg(where)
+                           .arg(frame->width())
+                           .arg(frame->height())
+                           .arg(frame->sizeHint().width())
+                           .arg(frame->sizeHint().height());
         m_found << problems(window, where) << placementProblems(window, where)
                 << tabOrderProblems(window, where);
         keepPicture(m_main.get(), where);

@@ -36,6 +36,7 @@ class WindowMemoryTest : public QObject {
         window->resize(300, 200);
         QMdiSubWindow* frame = showChild(window);
         rememberLayout(window, QStringLiteral("List"), {list->header()});
+        QCoreApplication::processEvents(); // a child window is restored after its command
         return frame;
     }
     static QHeaderView* header(QMdiSubWindow* frame)

@@ -23,6 +23,9 @@ namespace kestro::gui {
 
 namespace {
 
+// The page's size hint when its window was last fitted to its content.
+constexpr const char* fittedHint = "kestroFittedHint";
+
 // A scroll area whose size hint is its page's whole natural size, so that the window around it
 // asks for all the room its content needs; it still shrinks to a little, and then scrolls.
 class PageScrollArea final : public QScrollArea {
@@ -73,20 +76,19 @@ private:
         if (!m_window || !m_area)
             return;
         m_area->updateGeometry();
-        // The window grows when what it shows grows (a frame appears, rows are added), not
-        // back over a size the operator chose for the same content.
+        // The window grows when what it shows grows (a frame appears, rows are added) past what
+        // it was last fitted to, not back over a size the operator chose for the same content.
+        const QSize fitted = m_area->property(fittedHint).toSize();
         const QSize hint = m_area->sizeHint();
-        const bool grew = m_lastHint.isValid() && (hint.width() > m_lastHint.width() ||
-                                                   hint.height() > m_lastHint.height());
-        m_lastHint = hint;
-        if (grew)
+        if (!fitted.isValid())
+            m_area->setProperty(fittedHint, hint);
+        else if (hint.width() > fitted.width() || hint.height() > fitted.height())
             growChildToContent(m_window);
     }
 
     QPointer<QWidget> m_window;
     QPointer<QScrollArea> m_area;
     bool m_pending = false;
-    QSize m_lastHint;
 };
 
 // The child window's natural size within `room`: where its page must scroll one way, the scroll
@@ -110,6 +112,11 @@ void growChildToContent(QWidget* window)
     if (!frame || !frame->isVisible() || frame->isMaximized() || frame->isMinimized() ||
         !frame->mdiArea())
         return;
+    // What the page shows may have changed a moment ago: its size is asked afresh.
+    if (auto* area = window->findChild<QScrollArea*>(QStringLiteral("scrollPage"),
+                                                     Qt::FindDirectChildrenOnly))
+        area->updateGeometry();
+    window->updateGeometry();
     if (QLayout* layout = window->layout())
         layout->activate();
     const QSize room = frame->mdiArea()->viewport()->size();
@@ -117,6 +124,15 @@ void growChildToContent(QWidget* window)
     if (wanted != frame->size())
         frame->resize(wanted);
     fitChildInArea(frame);
+    markContentFitted(window);
+}
+
+void markContentFitted(QWidget* window)
+{
+    if (auto* area = window ? window->findChild<PageScrollArea*>(QStringLiteral("scrollPage"),
+                                                                  Qt::FindDirectChildrenOnly)
+                            : nullptr)
+        area->setProperty(fittedHint, area->sizeHint());
 }
 
 QSize textWindowSize(const QWidget& window, int columns, int lines)

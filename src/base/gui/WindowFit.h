@@ -39,6 +39,10 @@ void fitChildInArea(QMdiSubWindow* frame);
 // it inside the area; it never shrinks below what the operator or the window made it.
 void growChildToContent(QWidget* window);
 
+// Notes that the window's size is right for what its page shows now (a size just restored, say):
+// only content that grows past it grows the window.
+void markContentFitted(QWidget* window);
+
 // Keeps a window of its own (a modal window, a viewer) no larger than the main window and centres
 // it on the main window, inside the screen; one that opens where the operator left it last time
 // (rememberLayout) is only kept within the screen. Call it before the window is shown.

@@ -77,6 +77,7 @@ public:
             frame->setGeometry(geometry);
             fitChildInArea(frame);
             frame->setProperty("kestroRememberedGeometry", true);
+            markContentFitted(m_window);
             if (maximized)
                 frame->showMaximized();
         } else {
@@ -151,7 +152,13 @@ void rememberLayout(QWidget* window, const QString& key, const QList<QHeaderView
     if (!window)
         return;
     auto* keeper = new LayoutKeeper(window, key, headers);
-    keeper->restore();
+    // A child window is restored once the command that opened it has filled it, so that
+    // content filled in does not grow it back over the operator's size; a window of its own is
+    // restored before it is shown.
+    if (qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        QMetaObject::invokeMethod(keeper, [keeper] { keeper->restore(); }, Qt::QueuedConnection);
+    else
+        keeper->restore();
 }
 
 QString windowMemoryPath()
