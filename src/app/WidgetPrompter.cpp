@@ -33,6 +33,17 @@ QMessageBox::StandardButtons boxButtons(MessageButtons buttons)
     }
     return QMessageBox::Ok;
 }
+QMessageBox::StandardButton defaultButtonOf(MessageButtons buttons)
+{
+    switch (buttons) {
+    case MessageButtons::YesNoDefaultNo: return QMessageBox::No;
+    case MessageButtons::YesNo:
+    case MessageButtons::YesNoCancel: return QMessageBox::Yes;
+    case MessageButtons::OkCancel:
+    case MessageButtons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
 // The operator reads and answers with the normal pointer, also in the middle of a broker call
 // or a load that shows the hourglass; the hourglass comes back afterwards.
 template <typename Show>
@@ -54,8 +65,9 @@ MessageAnswer WidgetPrompter::message(const QString& text, const QString& title,
                                       MessageButtons buttons, MessageIcon icon)
 {
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), mainWindow());
-    if (buttons == MessageButtons::YesNoDefaultNo)
-        box.setDefaultButton(QMessageBox::No);
+    // Every question starts on its default button, which Enter presses: No where Yes would
+    // destroy or overwrite something, else the first button.
+    box.setDefaultButton(defaultButtonOf(buttons));
     withNormalPointer([&] { showModal(box); });
     auto* clicked = box.clickedButton();
     switch (clicked ? box.standardButton(clicked) : QMessageBox::NoButton) {

@@ -49,7 +49,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     layout->addWidget(rulingLine(this));
     layout->addWidget(rulingLine(this));
     layout->addLayout(bottom);
-    setFixedWidth(460);
+    // As wide as the window's font needs, never resized by hand.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    lblDescription->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
 
     Form_Load();
 }

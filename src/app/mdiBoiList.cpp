@@ -14,9 +14,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 
 #include <array>
 #include <string>
+#include <vector>
 #include <exception>
 
 namespace kestro::gui {
@@ -150,6 +152,63 @@ constexpr bool everyRowHasEveryColumn()
 }
 static_assert(everyRowHasEveryColumn());
 
+// The letter a caption's accelerator mark stands before, lower-cased; a null character for none.
+QChar acceleratorOf(const QString& caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toLower();
+    }
+    return {};
+}
+
+// Gives a caption without an accelerator one that no other entry of its menu uses: the first
+// letter of a word if one is free, else its first free letter. The keyboard then reaches every
+// menu and entry with Alt and letters.
+QString withAccelerator(const QString& caption, QSet<QChar>& taken)
+{
+    if (!acceleratorOf(caption).isNull())
+        return caption;
+    const auto markAt = [&](qsizetype i) {
+        taken.insert(caption.at(i).toLower());
+        return caption.left(i) + QLatin1Char('&') + caption.mid(i);
+    };
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption.at(i).isLetter() && (i == 0 || caption.at(i - 1) == QLatin1Char(' ')) &&
+            !taken.contains(caption.at(i).toLower()))
+            return markAt(i);
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (caption.at(i).isLetterOrNumber() && !taken.contains(caption.at(i).toLower()))
+            return markAt(i);
+    return caption;
+}
+
+// The captions of the menu tree with an accelerator in every one, unique within each menu.
+QStringList captionsWithAccelerators()
+{
+    // Entry i's menu is identified by the index of the entry that opens it (-1 for the menu bar).
+    std::vector<int> parentOf(menuTree.size(), -1);
+    std::array<int, 5> openAt{-1, -1, -1, -1, -1};
+    for (std::size_t i = 0; i < menuTree.size(); ++i) {
+        const int level = menuTree[i].level;
+        parentOf[i] = level == 0 ? -1 : openAt[static_cast<std::size_t>(level - 1)];
+        openAt[static_cast<std::size_t>(level)] = static_cast<int>(i);
+    }
+    QHash<int, QSet<QChar>> taken;
+    for (std::size_t i = 0; i < menuTree.size(); ++i)
+        if (const QChar mark = acceleratorOf(QString::fromLatin1(menuTree[i].caption)); !mark.isNull())
+            taken[parentOf[i]].insert(mark);
+    QStringList captions;
+    for (std::size_t i = 0; i < menuTree.size(); ++i)
+        captions << withAccelerator(QString::fromLatin1(menuTree[i].caption), taken[parentOf[i]]);
+    return captions;
+}
+
 } // namespace
 
 mdiBoiList::mdiBoiList(QWidget* parent) : QMainWindow(parent), m_area(new QMdiArea(this))
@@ -174,10 +233,11 @@ void mdiBoiList::buildMenus()
 {
     // parents[level] is the menu that entries of level + 1 go into.
     std::array<QMenu*, 4> parents{};
+    const QStringList captions = captionsWithAccelerators();
     for (std::size_t i = 0; i < menuTree.size(); ++i) {
         const MenuItem& item = menuTree[i];
         const QString name = QString::fromLatin1(item.name);
-        const QString caption = QString::fromLatin1(item.caption);
+        const QString& caption = captions.at(static_cast<qsizetype>(i));
         const bool hasEntries = i + 1 < menuTree.size() && menuTree[i + 1].level > item.level;
         QAction* action = nullptr;
         if (hasEntries || item.level == 0) {

@@ -387,7 +387,7 @@ void tst_frmUsers::untickingEveryInterface()
     press("cmdSave");
     QCOMPARE(m_prompter->texts(),
              QStringList{"Are you sure that you do not want to relate this user to any interface?"});
-    QCOMPARE(m_prompter->messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(m_prompter->messages.first().buttons, MessageButtons::YesNoDefaultNo);
     QCOMPARE(m_prompter->messages.first().title, QStringLiteral("Velk"));
     QCOMPARE(m_prompter->messages.first().icon, MessageIcon::None);
     QCOMPARE(relationRows("bob"), yes ? 0 : 3); // Denmark's relation goes too

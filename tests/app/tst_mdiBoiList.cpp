@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTcpServer>
 
 using kestro::test::child;
@@ -140,11 +141,32 @@ private Q_SLOTS:
         // Deep entries sit under their menus, with the captions and accelerators shown.
         QMenu* inboundOrders = window->menu("mnuFWInbound");
         QVERIFY(inboundOrders);
-        QCOMPARE(inboundOrders->menuAction()->text(), QStringLiteral("Inbound Orders"));
+        QCOMPARE(inboundOrders->menuAction()->text(), QStringLiteral("&Inbound Orders"));
         QVERIFY(inboundOrders->actions().contains(window->entry("mnuReceipts")));
         QCOMPARE(window->menu("mnuInbound")->menuAction()->text(), QStringLiteral("&Inbound"));
         QVERIFY(window->menu("mnuFidaware")->actions().contains(window->entry("mnuInbound")));
         QCOMPARE(window->entry("mnuExit")->text(), QStringLiteral("E&xit"));
+        QCOMPARE(window->entry("mnuHelp")->text(), QStringLiteral("&Help"));
+        QCOMPARE(window->entry("mnuFidaware")->text(), QStringLiteral("F&idaware"));
+        QCOMPARE(window->entry("mnuFinance")->text(), QStringLiteral("Fi&nance"));
+        // Every menu and entry is reached from the keyboard: one accelerator each, none shared
+        // within a menu.
+        QList<QMenu*> menus{nullptr};
+        menus << window->findChildren<QMenu*>();
+        for (QMenu* menu : std::as_const(menus)) {
+            const QList<QAction*> actions = menu ? menu->actions() : window->menuBar()->actions();
+            QSet<QChar> seen;
+            for (QAction* action : actions) {
+                if (action->isSeparator() || action->objectName().startsWith("mnuWindowList"))
+                    continue;
+                const QString text = action->text();
+                const qsizetype mark = text.indexOf(QLatin1Char('&'));
+                QVERIFY2(mark >= 0 && mark + 1 < text.size(), qPrintable(text));
+                const QChar key = text.at(mark + 1).toLower();
+                QVERIFY2(!seen.contains(key), qPrintable(text));
+                seen.insert(key);
+            }
+        }
         QVERIFY(window->menu("mnuEParamJV") == nullptr);
         QVERIFY(window->menu("mnuErpParamEPOS")->actions().contains(window->entry("mnuEParamBT")));
         // Every entry is findable by its name, whether a menu or a leaf.

@@ -37,28 +37,38 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("childSize");
         QTest::addColumn<QPoint>("expected");
+        QTest::addColumn<bool>("tallerThanArea");
+        QTest::addColumn<bool>("widerThanArea");
         // top = (8055 - 1000 - 3000) / 2 = 2027.5 tw = 135 px; left = (12000 - 4500) / 2 = 250 px
-        QTest::addRow("small") << QSize(300, 200) << QPoint(250, 135);
-        // top = (8055 - 1000 - 9000) / 2 = -972.5 tw = -65 px, applied unchanged
-        QTest::addRow("taller than the client area") << QSize(200, 600) << QPoint(300, -65);
-        // left = (12000 - 15000) / 2 = -1500 tw = -100 px
-        QTest::addRow("wider than the client area") << QSize(1000, 100) << QPoint(-100, 185);
+        QTest::addRow("small") << QSize(300, 200) << QPoint(250, 135) << false << false;
+        // top = (8055 - 1000 - 9000) / 2 = -972.5 tw = -65 px: the caption would be out of reach,
+        // so the child is made as high as the area and starts at its top.
+        QTest::addRow("taller than the client area") << QSize(200, 600) << QPoint(300, 0) << true << false;
+        // left = (12000 - 15000) / 2 = -1500 tw = -100 px: as wide as the area, at its left.
+        QTest::addRow("wider than the client area") << QSize(1000, 100) << QPoint(0, 185) << false << true;
     }
     void centres()
     {
         QFETCH(QSize, childSize);
         QFETCH(QPoint, expected);
+        QFETCH(bool, tallerThanArea);
+        QFETCH(bool, widerThanArea);
         QCOMPARE(main->frameGeometry().height(), 537);
         QCOMPARE(area->viewport()->width(), 800);
         QMdiSubWindow* frame = showChild(new QWidget);
         QVERIFY(frame);
-        frame->resize(childSize);
-        frame->move(5, 5);
-        CenterChildForm(frame->widget()); // the hosted widget: its frame moves
-        QCOMPARE(frame->pos(), expected);
-        frame->move(5, 5);
-        CenterChildForm(frame); // the frame itself
-        QCOMPARE(frame->pos(), expected);
+        const QSize room = area->viewport()->size();
+        const QSize size(widerThanArea ? room.width() : childSize.width(),
+                         tallerThanArea ? room.height() : childSize.height());
+        for (QWidget* centred : {static_cast<QWidget*>(frame->widget()), static_cast<QWidget*>(frame)}) {
+            // The hosted widget or the frame itself: the frame moves.
+            frame->resize(childSize);
+            frame->move(5, 5);
+            CenterChildForm(centred);
+            QCOMPARE(frame->pos(), expected);
+            QCOMPARE(frame->size(), size);
+            QVERIFY(QRect(QPoint(), room).contains(frame->geometry()));
+        }
     }
 
 private:

@@ -133,10 +133,12 @@ private Q_SLOTS:
             QCOMPARE(box->font().family(), QStringLiteral("Arial"));
             QVERIFY(box->font().bold());
         }
-        // Tab runs down the rows in their order, then to Save.
+        // Tab runs down the rows in their order, then along the buttons from the left.
         for (int i = 0; i + 1 < rows.size(); ++i)
             QCOMPARE(nextOnTab(window->rowBoxes()[i]), window->rowBoxes()[i + 1]);
         QCOMPARE(nextOnTab(window->rowBoxes().last()),
+                 child<QPushButton>(*window, "cmdHistory"));
+        QCOMPARE(nextOnTab(child<QPushButton>(*window, "cmdHistory")),
                  child<QPushButton>(*window, "cmdSave"));
         QCOMPARE(window->rowBoxes()[0]->text(), key.toLower() == u"eposbanktrans"
                                                     ? QStringLiteral("eposbanktrans")
@@ -193,7 +195,7 @@ private Q_SLOTS:
                 QVERIFY(!window->rowBoxes()[j]->geometry().intersects(box->geometry()));
         }
         QCOMPARE(secondColumn, twoColumns);
-        auto* scroll = window->findChild<QScrollArea*>();
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("frParamsScroll"));
         QCOMPARE(scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn, scrolls);
         if (!scrolls)
             QVERIFY(area->height() <= scroll->height());
@@ -209,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(window->rowBoxes().size(), 120);
         QLineEdit* last = window->rowBoxes().last();
         QVERIFY(window->rowArea()->height() >= last->geometry().bottom());
-        auto* scroll = window->findChild<QScrollArea*>();
+        auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("frParamsScroll"));
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
         scroll->ensureWidgetVisible(last);
         QVERIFY(last->visibleRegion().isEmpty() == false);

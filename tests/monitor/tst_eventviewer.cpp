@@ -1047,6 +1047,7 @@ void tst_eventviewer::menuOpensTheViewerAsAChild()
     const QString connection = db.connectionString();
     frmEventViewer::setConnectionLookup([connection] { return connection; });
     gui::mdiBoiList window;
+    window.resize(800, 533); // as start-up makes it: room for every column's header
     window.show();
     window.entry("mnuEvenView")->trigger();
     QMdiSubWindow* child = gui::activeChild();

@@ -20,7 +20,9 @@ frmInputPwd::frmInputPwd(QWidget* parent) : QDialog(parent)
     cmdSet->setDefault(true);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(label(this, "Label2", QStringLiteral("Password")));
+    QLabel* caption = label(this, "Label2", QStringLiteral("Password"));
+    caption->setBuddy(txtPwd);
+    row->addWidget(caption);
     row->addWidget(txtPwd);
     row->addWidget(cmdSet);
     auto* layout = new QVBoxLayout(this);

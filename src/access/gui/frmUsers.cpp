@@ -9,6 +9,7 @@
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Accessibility.h"
+#include "base/gui/WindowFit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,7 +69,8 @@ frmUsers::frmUsers(QWidget* parent) : QWidget(parent)
     buttons->addWidget(cmdDelete);
     buttons->addStretch();
     buttons->addWidget(cmdExit);
-    auto* layout = new QVBoxLayout(this);
+    // The list of interfaces grows with the window; a small one scrolls.
+    auto* layout = new QVBoxLayout(scrollingPage(this, PageGrowth::Fill));
     layout->addWidget(header);
     layout->addLayout(grid);
     layout->addLayout(buttons);
@@ -239,7 +241,8 @@ void frmUsers::cmdSave_Click()
             }
             if (showMessage(QStringLiteral("Are you sure that you do not want to relate this user "
                                            "to any interface?"),
-                            QStringLiteral("Velk"), MessageButtons::YesNo) != MessageAnswer::Yes)
+                            QStringLiteral("Velk"),
+                            MessageButtons::YesNoDefaultNo) != MessageAnswer::Yes)
                 return;
             db.deleteAllRelations(user);
             refreshLists();

@@ -1,6 +1,7 @@
 #include "base/gui/CenterChildForm.h"
 
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -46,6 +47,9 @@ void CenterChildForm(QWidget* child)
     const double left = (twips(innerWidth(main)) - twips(window->width())) / 2.0;
     window->move(window->x(), pixels(top));
     window->move(pixels(left), window->y());
+    // A child never starts outside the area: its caption stays reachable and nothing is cut.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window))
+        fitChildInArea(frame);
 }
 
 } // namespace kestro::gui

@@ -3,6 +3,7 @@
 #include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -28,11 +29,21 @@ QMdiSubWindow* showChild(QWidget* child)
         return frame;
     }
     nameInputsByLabels(child);
+    const bool focusChosen = child->focusWidget() != nullptr;
     QMdiSubWindow* frame = area->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->show();
     area->setActiveSubWindow(frame);
-    CenterChildForm(frame);
+    // A window that came back where the operator left it stays there; any other opens at its
+    // natural size in the middle.
+    const bool remembered = frame->property("kestroRememberedGeometry").toBool();
+    if (!remembered)
+        growChildToContent(child);
+    // Laid out now: the first field is the one read first.
+    if (!focusChosen)
+        focusFirstField(child);
+    if (!remembered)
+        CenterChildForm(frame);
     return frame;
 }
 

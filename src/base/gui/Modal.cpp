@@ -1,6 +1,7 @@
 #include "base/gui/Modal.h"
 
 #include "base/gui/Accessibility.h"
+#include "base/gui/WindowFit.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -23,6 +24,9 @@ QPointer<QWidget> mainWindowPointer;
 int showModal(QDialog& dialog)
 {
     nameInputsByLabels(&dialog);
+    centreOnMainWindow(dialog);
+    if (!dialog.inherits("QMessageBox") && !dialog.focusWidget())
+        focusFirstField(&dialog);
     if (hooks().empty()) {
         if (hooksRequired) {
             qWarning().noquote() << "modal window without a test hook:" << dialog.objectName()

@@ -39,6 +39,7 @@ frmLoginParams::frmLoginParams(QWidget* parent) : QDialog(parent)
     auto* heading = label(
         this, "Label1",
         QStringLiteral("Enter the User Id, Password and Server Address for connection to Broker Server"));
+    heading->setWordWrap(true); // a large font wraps it instead of widening the window
     auto* form = new QFormLayout;
     form->addRow(label(this, "lblUid", QStringLiteral("User Id")), txtUid);
     form->addRow(label(this, "lblPassword", QStringLiteral("Password")), txtPwd);

@@ -6,6 +6,7 @@
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +40,7 @@ SavePreview::SavePreview(broker::BrokerFileKind kind, const QString& current, co
     layout->addWidget(question);
     layout->addWidget(m_diff, 1);
     layout->addLayout(buttons);
-    resize(900, 560);
+    resize(textWindowSize(*this, 110, 30)); // within the main window when shown
     connect(cmdSave, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -15,6 +15,8 @@
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/WindowFit.h"
+#include "base/gui/WindowMemory.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,7 +46,8 @@ QLineEdit* makeBox(QWidget* parent, const char* name)
 {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
-    box->setMinimumWidth(330);
+    // Room for a path or a connection string at a glance, in the window's own font.
+    box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 48);
     return box;
 }
 
@@ -128,8 +131,13 @@ QPointer<frmConfig> frmConfig::load()
     if (!showChild(window))
         window->show();
     window->Form_Load();
-    if (window)
+    // What shows depends on the interface (its choice first, or the EDI frame): the focus starts
+    // in the first field that does.
+    if (window) {
         window->focusFirstField();
+        // Where and how large the operator had it last time.
+        rememberLayout(window, QStringLiteral("BrokerConfiguration"));
+    }
     return window;
 }
 
@@ -201,8 +209,9 @@ void frmConfig::buildControls()
     txtEdiFileName = makeBox(frameEDI, "txtEdiFileName");
     txtEdiSeperator = makeBox(frameEDI, "txtEdiSeperator");
     txtEdiSeperator->setMaxLength(1);
-    txtEdiSeperator->setMinimumWidth(30);
-    txtEdiSeperator->setMaximumWidth(30);
+    // One character: a box a few characters wide, as the font makes them.
+    txtEdiSeperator->setMinimumWidth(txtEdiSeperator->fontMetrics().averageCharWidth() * 4 + 12);
+    txtEdiSeperator->setMaximumWidth(txtEdiSeperator->minimumWidth());
     txtEdiBackupFile = makeBox(frameEDI, "txtEdiBackupFile");
     txtEdiLogFile = makeBox(frameEDI, "txtEdiLogFile");
     txtEdiAsciiPath = makeBox(frameEDI, "txtEdiAsciiPath");
@@ -233,7 +242,7 @@ void frmConfig::buildControls()
     lblCoveredInterface->hide();
     cmbCoveredInterface->hide();
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(scrollingPage(this));
     layout->addWidget(lblHeader);
     layout->addLayout(covered);
     layout->addWidget(Frame1);
@@ -241,7 +250,12 @@ void frmConfig::buildControls()
     layout->addLayout(buttons);
 
     connect(cmbCoveredInterface, &QComboBox::activated, this, &frmConfig::cmbCoveredInterface_Click);
-    setTabOrder(cmbCoveredInterface, cmbObjectName); // the choice comes first, as it is seen
+    // Tab runs as the window is read: the choice of interface, the fields, then the buttons
+    // from left to right.
+    tabInOrder({cmbCoveredInterface, cmbObjectName, cmbMethodName, txtComponent, txtDSN, txtEmail,
+                txtErrFile, txtTimeOut, txtEdiFileName, txtEdiSeperator, txtEdiBackupFile,
+                txtEdiLogFile, txtEdiAsciiPath, txtEdiEmail, txtEdiBusComp, cmdHistory, cmdSave,
+                cmdExit});
     connect(cmdSave, &QPushButton::clicked, this, &frmConfig::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmConfig::cmdExit_Click);
     connect(cmdHistory, &QPushButton::clicked, this, &frmConfig::cmdHistory_Click);

@@ -17,6 +17,8 @@
 #include "base/Prompter.h"
 #include "base/gui/Accessibility.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/WindowFit.h"
+#include "base/gui/WindowMemory.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -85,10 +87,11 @@ frmERPParams::frmERPParams(QWidget* parent) : QWidget(parent)
     cmdHistory->setToolTip(QStringLiteral("Earlier versions of the file, what changed, restore"));
     buttons->insertWidget(1, cmdHistory);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(scrollingPage(this));
     layout->addWidget(lblHeader);
     layout->addWidget(frParams);
     layout->addLayout(buttons);
+    tabInOrder({cmdHistory, cmdSave, cmdExit}); // the buttons from left to right
 
     connect(cmdSave, &QPushButton::clicked, this, &frmERPParams::cmdSave_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmERPParams::cmdExit_Click);
@@ -100,6 +103,8 @@ QPointer<frmERPParams> frmERPParams::load()
     QPointer<frmERPParams> window = new frmERPParams;
     if (!showChild(window))
         window->show();
+    // Where and how large the operator had it last time.
+    rememberLayout(window, QStringLiteral("ErpParameters"));
     window->Form_Load();
     return window;
 }
@@ -183,10 +188,8 @@ void frmERPParams::getFormControls()
                 setTabOrder(previous, box);
             previous = box;
         }
-        if (previous) {
-            setTabOrder(previous, cmdSave);
-            setTabOrder(cmdSave, cmdExit);
-        }
+        if (previous)
+            tabInOrder({previous, cmdHistory, cmdSave, cmdExit});
         for (QLineEdit* box : txtParams)
             if (box->isEnabled()) {
                 box->setFocus();
@@ -208,6 +211,14 @@ void frmERPParams::placeRows()
     m.rowGap = std::max(4, metrics.height() / 3);
     m.boxWidth = std::max(toPixels(config::erpBoxWidth), 20 * charWidth);
     m.minBoxWidth = 10 * charWidth;
+    // A box that cannot be edited cannot be scrolled either: every box is wide enough for the
+    // longest value among those.
+    for (const QLineEdit* box : std::as_const(txtParams))
+        if (!box->isEnabled())
+            m.minBoxWidth = std::max(m.minBoxWidth, metrics.horizontalAdvance(box->text()) + 2 +
+                                                        box->sizeHint().width() -
+                                                        17 * metrics.horizontalAdvance(QLatin1Char('x')));
+    m.boxWidth = std::max(m.boxWidth, m.minBoxWidth);
     m.labelGap = 2 * charWidth;
     m.columnGap = 3 * charWidth;
     m.margin = charWidth;
@@ -216,12 +227,21 @@ void frmERPParams::placeRows()
         labelWidths.push_back(metrics.horizontalAdvance(label->text()) + 2 * label->margin() +
                               2 * label->frameWidth());
 
-    const QSize frame = frParams->size();
+    frParams->setFixedWidth(frameWidthTwips / twipsPerPixel); // as designed, unless the rows need more
+    QSize frame = frParams->size();
     config::ErpGrid grid = config::layoutErpGrid(frame.width(), frame.height(), labelWidths, m);
     // A vertical scroll bar takes room from the width: the rows are laid out again beside it.
     const int bar = m_scroll->verticalScrollBar()->sizeHint().width();
     if (grid.height > frame.height())
         grid = config::layoutErpGrid(frame.width() - bar, frame.height(), labelWidths, m);
+    // Rows wider than the frame (a large font) widen it, rather than scroll sideways in it; the
+    // window around it scrolls if it must.
+    if (const int besideBar = grid.height > frame.height() ? bar : 0;
+        grid.width > frame.width() - besideBar) {
+        frParams->setFixedWidth(grid.width + besideBar);
+        frame = frParams->size();
+        grid = config::layoutErpGrid(frame.width() - besideBar, frame.height(), labelWidths, m);
+    }
     const bool tall = grid.height > frame.height();
     m_scroll->setVerticalScrollBarPolicy(tall ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(grid.width > frame.width() - (tall ? bar : 0)

@@ -7,6 +7,7 @@
 #include "base/Prompter.h"
 #include "base/gui/Controls.h"
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,6 +48,7 @@ frmHistory::frmHistory(broker::BrokerFileKind kind, QWidget* parent) : QDialog(p
     sideLabel->setBuddy(cmbSide);
     auto* sideNote = controls::label(this, "lblSideNote",
                                      QStringLiteral("with the broker's current text"));
+    sideNote->setWordWrap(true); // a large font wraps it rather than widen the window
     m_diff = new DiffView(this);
 
     cmdRestore = controls::button(this, "cmdRestore", QStringLiteral("&Restore"));
@@ -79,7 +81,7 @@ frmHistory::frmHistory(broker::BrokerFileKind kind, QWidget* parent) : QDialog(p
     layout->addWidget(lblFile);
     layout->addWidget(split, 1);
     layout->addLayout(buttons);
-    resize(980, 660);
+    resize(textWindowSize(*this, 120, 36)); // within the main window when shown
 
     connect(lstVersions, &QTreeWidget::currentItemChanged, this, &frmHistory::showChosen);
     connect(cmbSide, &QComboBox::currentIndexChanged, this, &frmHistory::showChosen);

@@ -268,8 +268,8 @@ void EventList::copySelectedRows() const
 void EventList::sizeColumns()
 {
     // w is a tenth of the list's width. No column is cut below a date and time in the Date, "In
-    // Process" in the Status, a long id in the Id, nor below its header while the list is wide
-    // enough for all headers: what they lack comes out of the others.
+    // Process" in the Status, a long id in the Id, nor below its header: what they lack comes out
+    // of the others, and a list too narrow for them all scrolls sideways.
     static constexpr double kShares[monitor::kEventColumnCount] = {0.75, 1.25, 1.0, 0.5,
                                                                    1.5,  1.5,  2.0, 1.5};
     const QFontMetrics headerFont(header()->font());
@@ -287,9 +287,9 @@ void EventList::sizeColumns()
         withHeaders[i] =
             qMax(least[i], headerFont.horizontalAdvance(headerItem()->text(i)) + kPadding);
 
+    // A list too narrow for every header scrolls sideways rather than cut one.
     const int listWidth = viewport()->width();
-    const bool headersFit = std::accumulate(withHeaders.begin(), withHeaders.end(), 0) <= listWidth;
-    const auto widths = shareOut(listWidth, kShares, headersFit ? withHeaders : least);
+    const auto widths = shareOut(listWidth, kShares, withHeaders);
     m_sizingColumns = true;
     for (int i = 0; i < monitor::kEventColumnCount; ++i)
         setColumnWidth(i, widths[i]);

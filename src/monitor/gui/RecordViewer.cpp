@@ -12,6 +12,7 @@
 #include "base/gui/Controls.h"
 #include "base/gui/DialogFileChooser.h"
 #include "base/gui/Modal.h"
+#include "base/gui/WindowFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,7 +79,8 @@ QPointer<RecordViewer> RecordViewer::open(const QString& title, const QString& s
                                                      mainWindow());
     viewer->setWindowFlag(Qt::Window);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
-    viewer->resize(900, 640);
+    viewer->resize(textWindowSize(*viewer, 110, 36));
+    centreOnMainWindow(*viewer);
     viewer->show();
     viewer->raise();
     viewer->activateWindow();

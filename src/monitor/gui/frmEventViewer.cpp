@@ -12,6 +12,8 @@
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/gui/CenterChildForm.h"
+#include "base/gui/WindowFit.h"
+#include "base/gui/WindowMemory.h"
 #include "base/gui/Modal.h"
 #include "base/gui/Accessibility.h"
 
@@ -195,12 +197,14 @@ void frmEventViewer::buildControls()
     paging->addWidget(lblPageStatus);
     paging->addStretch(1);
     paging->addWidget(lblNewRecords);
+    // Select All sits on the paging line, which has room, so the buttons fit a large font.
+    paging->addWidget(chkSelectAll);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(chkSelectAll);
     bottom->addStretch(1);
     for (QPushButton* b : {cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit})
         bottom->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
+    // A window narrower than its buttons scrolls instead of squeezing them.
+    auto* layout = new QVBoxLayout(scrollingPage(this, PageGrowth::Fill));
     layout->addLayout(top);
     layout->addWidget(lstEvtViewer, 1);
     layout->addLayout(paging);
@@ -310,6 +314,8 @@ void frmEventViewer::showEvent(QShowEvent* event)
             frame->resize(frame->width(), frame->height() - 2 * (4 - frame->y()));
             CenterChildForm(frame);
         }
+        // Where and how large the operator had it, and the columns he set, come back.
+        rememberLayout(this, QStringLiteral("EventViewer"), {lstEvtViewer->header()});
     }
 }
 

@@ -9,6 +9,7 @@
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
 #include "base/gui/Accessibility.h"
+#include "base/gui/WindowFit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -31,7 +32,7 @@ const QString headerPrefix = QStringLiteral("Enter the Parameters for Download "
 frmBatchDownload::frmBatchDownload(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmBatchDownload"));
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(scrollingPage(this));
 
     lblHeader = new QLabel(headerPrefix, this);
     lblHeader->setObjectName(QStringLiteral("lblHeader"));

@@ -14,6 +14,7 @@
 #include "base/gui/Accessibility.h"
 #include "base/gui/CenterChildForm.h"
 #include "base/gui/ChildWindows.h"
+#include "base/gui/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +68,7 @@ void frmPeriodic::build()
 {
     setObjectName(QStringLiteral("frmPeriodic"));
     setWindowTitle(QStringLiteral("Set Periodic Processes"));
-    auto* grid = new QGridLayout(this);
+    auto* grid = new QGridLayout(scrollingPage(this));
     int row = 0;
     const auto named = [](auto* widget, const char* name) {
         widget->setObjectName(QLatin1String(name));
@@ -328,13 +329,9 @@ void frmPeriodic::cmbScheme_Click()
 
 void frmPeriodic::fitToContents()
 {
-    // A frame that appears needs room; the child window grows with it but never shrinks below
-    // what the operator made it.
-    layout()->activate();
-    QWidget* window = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    const QSize wanted = window->sizeHint().expandedTo(window->size());
-    if (wanted != window->size())
-        window->resize(wanted);
+    // A frame that appears needs room; the child window grows with it, within the main window's
+    // area (beyond that its page scrolls), but never shrinks below what the operator made it.
+    growChildToContent(this);
 }
 
 void frmPeriodic::cmbInterval_Click()

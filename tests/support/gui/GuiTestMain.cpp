@@ -1,6 +1,9 @@
 #include "support/gui/GuiTestMain.h"
 
 #include "base/gui/Modal.h"
+#include "base/gui/WindowMemory.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -17,6 +20,9 @@ void prepareGuiTestRun()
                                 dialog.windowTitle().toUtf8() + '"';
         QTest::qFail(text.constData(), __FILE__, __LINE__);
     });
+    // Window layouts go to a file of the run's own, not the user's.
+    static QTemporaryDir layoutDir;
+    gui::setWindowMemoryPath(layoutDir.filePath(QStringLiteral("windows.ini")));
 }
 
 } // namespace kestro::test
