@@ -12,7 +12,6 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <array>
-#include <numeric>
 
 namespace kestro::gui {
 
