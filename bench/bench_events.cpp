@@ -26,6 +26,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QThread>
 #include <QMap>
 #include <QMouseEvent>
 #include <QProcess>
@@ -33,6 +35,9 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <xcb/xcb.h>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -101,19 +106,43 @@ public:
         m_shell.waitForFinished(10'000);
     }
     // Milliseconds the statements took, summed as the shell reports them. sqlite3 reports whole
-    // milliseconds for a line, so each statement goes kRepeats times on one line and its time is
-    // the line's share; psql reports each statement to the microsecond.
+    // milliseconds for a line, so each statement goes on one line as often as it takes for the
+    // line to last kLineMs (a millisecond is then under 5% of the reading), its time the line's
+    // share; psql reports each statement to the microsecond. Either way an untimed first line
+    // warms the cache, as the console's untimed first move does.
     double time(const QList<Statement>& statements, monitor::Dialect dialect)
     {
         double total = 0;
+        m_lastRepeats = 1;
         for (const Statement& statement : statements) {
             const QByteArray text = literal(statement, dialect).toUtf8() + "; ";
-            send(text.repeated(repeats()) + "\n");
-            total += readTime() / repeats();
+            const int probe = m_psql ? 1 : 20;
+            send(text.repeated(probe) + "\n");
+            const double estimate = qMax(readTime() / probe, 0.001);
+            const int repeats =
+                m_psql ? 5 : int(qBound(20.0, std::ceil(kLineMs / estimate), 20000.0));
+            double line = 0;
+            if (m_psql) {
+                // psql times each statement on its own: the median of a few.
+                QList<double> each;
+                for (int r = 0; r < repeats; ++r) {
+                    send(text + "\n");
+                    each << readTime();
+                }
+                std::sort(each.begin(), each.end());
+                line = each[each.size() / 2];
+            } else {
+                send(text.repeated(repeats) + "\n");
+                line = readTime() / repeats;
+            }
+            m_lastRepeats = qMax(m_lastRepeats, repeats);
+            total += line;
         }
         return total;
     }
-    int repeats() const { return m_psql ? 1 : 20; }
+    // How often the last reading ran its longest-running statement's line (its resolution).
+    int lastRepeats() const { return m_lastRepeats; }
+    static constexpr double kLineMs = 25.0;
 
 private:
     void send(const QByteArray& text)
@@ -142,6 +171,7 @@ private:
 
     QProcess m_shell;
     bool m_psql;
+    int m_lastRepeats = 1;
 };
 
 // Clicks a button as the mouse does and waits until the list has painted and the window is
@@ -186,6 +216,13 @@ protected:
             QMetaObject::invokeMethod(
                 this,
                 [this] {
+                    // The image is on the screen once the X server answered a request sent
+                    // after the flush: it handles its requests in order.
+                    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+                        xcb_connection_t* connection = x11->connection();
+                        std::free(xcb_get_input_focus_reply(
+                            connection, xcb_get_input_focus(connection), nullptr));
+                    }
                     m_drawnMs = double(m_clock.nsecsElapsed()) / 1e6;
                     m_done = true;
                 },
@@ -205,6 +242,9 @@ public:
     double m_handlerMs = 0; // the click's handler alone: reading the page and filling the list
     double m_paintStartMs = 0; // when the list's paint began (the rest is painting and flushing)
 };
+
+// The console's database step: the median of this many moves a reading.
+constexpr int kDbRepeats = 9;
 
 struct Figures {
     QList<double> drawn, db, anchor;
@@ -403,6 +443,9 @@ int main(int argc, char* argv[])
         std::printf("repaint of an unchanged list, click to screen: %s ms\n",
                     qPrintable(spread(frames)));
     }
+    std::printf("%d cores; medians (min-max) of %d paired runs, drawn until the X server has the "
+                "image\n",
+                QThread::idealThreadCount(), runs);
     std::printf("%-16s %-26s %-26s %-26s %-7s %s\n", "step (ms)", "drawn", "db step",
                 "anchor", "db/anc", "goals: db <= 2x anchor; drawing <= db");
     QMap<QString, double> dbMedians;
@@ -410,25 +453,32 @@ int main(int argc, char* argv[])
         Figures f;
         QList<double> handler, painting;
         QList<Statement> ran;
+        int lineRepeats = 1;
         for (int i = 0; i < runs; ++i) {
             auto timeDb = [&] {
-                // As often as the anchor runs the statements, so both read from a warm cache.
-                double total = 0;
-                for (int r = 0; r < anchor->repeats(); ++r) {
+                // An untimed first move warms the cache, as the anchor's first line does; then
+                // the median of the timed ones.
+                step.prepareDb();
+                step.dbMove();
+                QList<double> each;
+                for (int r = 0; r < kDbRepeats; ++r) {
                     step.prepareDb();
                     QElapsedTimer clock;
                     clock.start();
                     step.dbMove();
-                    total += double(clock.nsecsElapsed()) / 1e6;
+                    each << double(clock.nsecsElapsed()) / 1e6;
                 }
-                f.db << total / anchor->repeats();
+                f.db << median(each);
                 ran = result.lastStatements();
                 if (QString::fromLatin1(step.name).endsWith(u"open") ||
                     QString::fromLatin1(step.name) == u"search" ||
                     QString::fromLatin1(step.name).startsWith(u"refresh"))
                     ran.prepend(monitor::KeysetPaging::boundStatement(monitor::RecordKind::Upload));
             };
-            auto timeAnchor = [&] { f.anchor << anchor->time(ran, dialect); };
+            auto timeAnchor = [&] {
+                f.anchor << anchor->time(ran, dialect);
+                lineRepeats = qMax(lineRepeats, anchor->lastRepeats());
+            };
             auto timeDrawn = [&] {
                 step.prepareWindow();
                 f.drawn << step.drawn();
@@ -459,8 +509,9 @@ int main(int argc, char* argv[])
                     qPrintable(spread(f.drawn)), qPrintable(spread(f.db)),
                     qPrintable(spread(f.anchor)), ratio, ratio <= 2.0 ? "ok" : "MISSED",
                     qPrintable(spread(drawing)), median(drawing) <= median(f.db) ? "ok" : "MISSED");
-        std::printf("  (of the drawn time: the click's handler %s, painting and flushing %s)\n",
-                    qPrintable(spread(handler)), qPrintable(spread(painting)));
+        std::printf("  (of the drawn time: the click's handler %s, painting and flushing %s; "
+                    "%d runs, the anchor's statements up to %d times a reading)\n",
+                    qPrintable(spread(handler)), qPrintable(spread(painting)), runs, lineRepeats);
         dbMedians[QString::fromLatin1(step.name)] = median(f.db);
         std::printf("RESULT %s drawn=%.3f db=%.3f anchor=%.3f draw=%.3f\n", step.name,
                     median(f.drawn), median(f.db), median(f.anchor), median(drawing));

@@ -43,6 +43,7 @@ generate() { # connection rows
   printf 'generating %s upload records took %.0f s\n' "$2" "$(echo "$end - $start" | bc)"
 }
 
+echo "machine: $(nproc) cores; $runs paired runs a step"
 results="$dir/results.txt"
 : >"$results"
 for n in $sizes; do
@@ -77,27 +78,34 @@ if [[ "$pg_size" != 0 ]]; then
     -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c shared_buffers=512MB" start >/dev/null
   export PGPASSWORD="$password"
   psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d postgres -c "create database events" >/dev/null
-  odbc="Driver={PostgreSQL Unicode};Server=127.0.0.1;Port=$port;Database=events;Uid=kestro;Pwd=$password"
-  generate "$odbc" "$pg_size"
+  # Through libpq (Qt's QPSQL driver), as a PostgreSQL connection string opens it.
+  libpq="host=127.0.0.1 port=$port dbname=events user=kestro password='$password'"
+  generate "$libpq" "$pg_size"
   psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d events -c "vacuum analyze" >/dev/null
   echo
-  echo "== PostgreSQL, $pg_size upload records =="
-  run_bench --connection "$odbc" --psql "127.0.0.1 $port kestro events" | tee "$dir/out-pg.txt" |
+  echo "== PostgreSQL, $pg_size upload records (libpq) =="
+  run_bench --connection "$libpq" --psql "127.0.0.1 $port kestro events" | tee "$dir/out-pg.txt" |
     grep -v '^  SQL\|^RESULT\|^PEAK'
 fi
 
-# Page 1 and every page turn drawn at the largest size against the smallest (goal: <= 1.5x).
+# Page 1 and every page turn drawn at the largest size against the smallest (goal: <= 1.5x);
+# the day's search and its page turns as the database step (goal: <= 2x).
 small="$(echo "$sizes" | awk '{print $1}')"
 large="$(echo "$sizes" | awk '{print $NF}')"
 if [[ "$small" != "$large" ]]; then
   echo
   echo "== drawn at $large against $small records (goal: at most 1.5x) =="
   awk -v s="$small" -v l="$large" '
-    { split($3, d, "="); drawn[$1 " " $2] = d[2]; if ($1 == s) steps[++n] = $2 }
+    { split($3, d, "="); drawn[$1 " " $2] = d[2]; split($4, q, "="); db[$1 " " $2] = q[2]
+      if ($1 == s) steps[++n] = $2 }
     END {
       for (i = 1; i <= n; i++) {
         st = steps[i]; a = drawn[s " " st]; b = drawn[l " " st]
-        printf "%-16s %9.2f ms %9.2f ms  %5.2fx  %s\n", st, a, b, b / a, (b / a <= 1.5 ? "ok" : "MISSED")
+        printf "%-16s drawn %9.2f ms %9.2f ms  %5.2fx  %s\n", st, a, b, b / a, (b / a <= 1.5 ? "ok" : "MISSED")
+        if (st ~ /^search/) {
+          a = db[s " " st]; b = db[l " " st]
+          printf "%-16s db    %9.2f ms %9.2f ms  %5.2fx  %s (goal <= 2x)\n", st, a, b, b / a, (b / a <= 2 ? "ok" : "MISSED")
+        }
       }
     }' "$results"
 fi

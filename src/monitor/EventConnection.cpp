@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlResult>
+#include <QUrl>
+#include <QUrlQuery>
+#include <optional>
 #include <atomic>
 
 #include <libpq-fe.h>
@@ -37,7 +41,8 @@ std::function<void()> stopperOf(const QSqlDatabase& db, const QSqlQuery& prepare
             return {};
         return [handle] { sqlite3_interrupt(handle); };
     }
-    if (type == "PGconn*") {
+    // PGconn is a typedef of struct pg_conn; the meta type may carry either name.
+    if (type == "PGconn*" || type == "pg_conn*") {
         PGconn* handle = *static_cast<PGconn* const*>(connection.constData());
         PGcancel* request = handle ? PQgetCancel(handle) : nullptr;
         if (!request)
@@ -60,6 +65,41 @@ std::function<void()> stopperOf(const QSqlDatabase& db, const QSqlQuery& prepare
         return [handle] { SQLCancel(handle); };
     }
     return {};
+}
+
+// The statement's text with each "?" outside quotes replaced by its value as the driver writes
+// a literal (strings through the client library's escaping).
+QString withValues(const QSqlDatabase& db, const Statement& statement)
+{
+    if (statement.values.isEmpty())
+        return statement.text;
+    QString text;
+    text.reserve(statement.text.size() + 32 * statement.values.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar c : statement.text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next >= statement.values.size())
+                throw Failure(QStringLiteral("The statement has more places than values."));
+            const QVariant& value = statement.values[next++];
+            QVariant written = value;
+            if (value.metaType().id() == QMetaType::QDateTime)
+                written = EventConnection::dateTimeText(value.toDateTime(), Dialect::PostgreSQL);
+            QSqlField field(QString(), written.metaType());
+            field.setValue(written);
+            text += db.driver()->formatValue(field);
+            continue;
+        }
+        text += c;
+    }
+    if (next != statement.values.size())
+        throw Failure(QStringLiteral("The statement has fewer places than values."));
+    return text;
 }
 
 } // namespace
@@ -100,6 +140,122 @@ bool isSqliteConnectionString(const QString& connectionString)
     return connectionString.startsWith(kSqlitePrefix, Qt::CaseInsensitive);
 }
 
+namespace {
+
+// The keywords of a libpq connection string ("host=db port=5432 dbname=events ...").
+bool isLibpqKeyword(QStringView key)
+{
+    static const QStringList keywords{
+        QStringLiteral("host"), QStringLiteral("hostaddr"), QStringLiteral("port"),
+        QStringLiteral("dbname"), QStringLiteral("user"), QStringLiteral("password"),
+        QStringLiteral("passfile"), QStringLiteral("connect_timeout"),
+        QStringLiteral("client_encoding"), QStringLiteral("options"),
+        QStringLiteral("application_name"), QStringLiteral("sslmode"), QStringLiteral("sslcert"),
+        QStringLiteral("sslkey"), QStringLiteral("sslrootcert"), QStringLiteral("sslcrl"),
+        QStringLiteral("sslpassword"), QStringLiteral("target_session_attrs"),
+        QStringLiteral("service"), QStringLiteral("keepalives"), QStringLiteral("gssencmode")};
+    return keywords.contains(key.toString().toLower());
+}
+
+// The key=value pairs of a libpq connection string: blanks between pairs, a value in single
+// quotes may hold blanks, a backslash escapes the next character. Empty on anything else.
+std::optional<QList<std::pair<QString, QString>>> libpqPairs(const QString& text)
+{
+    QList<std::pair<QString, QString>> pairs;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString key;
+        while (i < n && !text[i].isSpace() && text[i] != u'=')
+            key += text[i++];
+        skipBlanks();
+        if (i >= n || text[i] != u'=' || !isLibpqKeyword(key))
+            return std::nullopt;
+        ++i;
+        skipBlanks();
+        QString value;
+        if (i < n && text[i] == u'\'') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                if (text[i] == u'\\' && i + 1 < n) {
+                    value += text[i + 1];
+                    i += 2;
+                } else if (text[i] == u'\'') {
+                    ++i;
+                    closed = true;
+                    break;
+                } else {
+                    value += text[i++];
+                }
+            }
+            if (!closed)
+                return std::nullopt;
+        } else {
+            while (i < n && !text[i].isSpace()) {
+                // ODBC strings are the ones that separate their pairs with ";".
+                if (text[i] == u';')
+                    return std::nullopt;
+                if (text[i] == u'\\' && i + 1 < n)
+                    ++i;
+                value += text[i++];
+            }
+        }
+        pairs.append({key.toLower(), value});
+        skipBlanks();
+    }
+    if (pairs.isEmpty())
+        return std::nullopt;
+    return pairs;
+}
+
+// The same pairs from a "postgresql://user:password@host:port/dbname?key=value" address.
+std::optional<QList<std::pair<QString, QString>>> uriPairs(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    QList<std::pair<QString, QString>> pairs;
+    if (!url.host().isEmpty())
+        pairs.append({QStringLiteral("host"), url.host(QUrl::FullyDecoded)});
+    if (url.port() > 0)
+        pairs.append({QStringLiteral("port"), QString::number(url.port())});
+    const QString database = url.path(QUrl::FullyDecoded).mid(1);
+    if (!database.isEmpty())
+        pairs.append({QStringLiteral("dbname"), database});
+    if (!url.userName().isEmpty())
+        pairs.append({QStringLiteral("user"), url.userName(QUrl::FullyDecoded)});
+    if (!url.password().isEmpty())
+        pairs.append({QStringLiteral("password"), url.password(QUrl::FullyDecoded)});
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        if (!isLibpqKeyword(key))
+            return std::nullopt;
+        pairs.append({key.toLower(), value});
+    }
+    return pairs;
+}
+
+std::optional<QList<std::pair<QString, QString>>> postgresPairs(const QString& connectionString)
+{
+    const QString text = connectionString.trimmed();
+    if (text.startsWith(QLatin1StringView("postgresql://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1StringView("postgres://"), Qt::CaseInsensitive))
+        return uriPairs(text);
+    return libpqPairs(text);
+}
+
+} // namespace
+
+bool isPostgresConnectionString(const QString& connectionString)
+{
+    return postgresPairs(connectionString).has_value();
+}
+
 EventConnection::EventConnection() : m_name(nextConnectionName()) {}
 
 EventConnection::~EventConnection()
@@ -130,17 +286,45 @@ void EventConnection::open(const QString& connectionString)
         db.setDatabaseName(path);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         m_dialect = Dialect::SQLite;
+    } else if (const auto pairs = postgresPairs(connectionString)) {
+        // PostgreSQL through libpq, Qt's own driver for it.
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        QStringList options;
+        for (const auto& [key, value] : *pairs) {
+            if (key == u"host" || key == u"hostaddr")
+                db.setHostName(value);
+            else if (key == u"port")
+                db.setPort(value.toInt());
+            else if (key == u"dbname")
+                db.setDatabaseName(value);
+            else if (key == u"user")
+                db.setUserName(value);
+            else if (key == u"password")
+                db.setPassword(value);
+            else if (value.contains(u';'))
+                // The driver separates its options by ";".
+                throw Failure(QStringLiteral("The PostgreSQL option %1 holds a \";\".").arg(key));
+            else
+                options << key + QStringLiteral("='") +
+                               QString(value).replace(u'\\', QStringLiteral("\\\\"))
+                                   .replace(u'\'', QStringLiteral("\\'")) +
+                               QLatin1Char('\'');
+        }
+        db.setConnectOptions(options.join(QLatin1Char(';')));
+        m_dialect = Dialect::PostgreSQL;
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
         db.setDatabaseName(connectionString);
     }
-    if (!db.open(QString(), QString())) {
+    // The PostgreSQL driver keeps the user and password set above; ODBC strings carry their own.
+    const bool opened = db.driverName() == u"QPSQL" ? db.open() : db.open(QString(), QString());
+    if (!opened) {
         const QString description = db.lastError().text();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_name);
         throw Failure(description);
     }
-    if (!isSqliteConnectionString(connectionString)) {
+    if (db.driverName() == u"QODBC") {
         // The ODBC driver tells which server it reached (from SQL_DBMS_NAME).
         m_dialect = db.driver()->dbmsType() == QSqlDriver::PostgreSQL ? Dialect::PostgreSQL
                                                                       : Dialect::SqlServer;
@@ -174,19 +358,28 @@ QSqlQuery EventConnection::run(const Statement& statement, StatementCancel* canc
 {
     if (!isOpen())
         throw Failure(QStringLiteral("The event database is not open."));
-    QSqlQuery query(database());
+    const QSqlDatabase db = database();
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(statement.text))
-        throw Failure(query.lastError().text());
-    for (const QVariant& value : statement.values) {
-        if (value.metaType().id() == QMetaType::QDateTime)
-            query.addBindValue(dateTimeText(value.toDateTime(), m_dialect));
-        else
-            query.addBindValue(value);
+    // libpq: one round trip with the values written in by the driver's own quoting (libpq's
+    // escaping), as psql sends a statement; its prepared form costs a PREPARE, an EXECUTE and a
+    // DEALLOCATE, and takes no statement but select, insert, update and delete.
+    const bool direct = db.driverName() == u"QPSQL";
+    if (direct) {
+        query.setForwardOnly(true);
+    } else {
+        if (!query.prepare(statement.text))
+            throw Failure(query.lastError().text());
+        for (const QVariant& value : statement.values) {
+            if (value.metaType().id() == QMetaType::QDateTime)
+                query.addBindValue(dateTimeText(value.toDateTime(), m_dialect));
+            else
+                query.addBindValue(value);
+        }
     }
-    if (cancel && !cancel->arm(stopperOf(database(), query)))
+    if (cancel && !cancel->arm(stopperOf(db, query)))
         throw Failure(QStringLiteral("The statement was cancelled."));
-    const bool ran = query.exec();
+    const bool ran = direct ? query.exec(withValues(db, statement)) : query.exec();
     if (cancel)
         cancel->disarm();
     if (!ran)

@@ -31,8 +31,10 @@ private:
 };
 
 // One connection to the event database. The connection string is "sqlite:" followed by the path
-// of a SQLite file (which must exist), or else an ODBC connection string passed whole to the
-// driver manager with empty user and password: it carries every credential itself. Closed and
+// of a SQLite file (which must exist); a PostgreSQL connection string, "host=... dbname=..."
+// (libpq keywords only) or "postgresql://user@host:port/dbname", opened through libpq (Qt's
+// QPSQL driver); or else an ODBC connection string passed whole to the driver manager with
+// empty user and password: it carries every credential itself. Closed and
 // released on destruction. Failures throw kestro::Failure with the database's description.
 class EventConnection {
 public:
@@ -69,5 +71,7 @@ private:
 
 // True for a connection string that names a SQLite file.
 bool isSqliteConnectionString(const QString& connectionString);
+// True for a libpq connection string or a postgresql:// address (see EventConnection).
+bool isPostgresConnectionString(const QString& connectionString);
 
 } // namespace kestro::monitor

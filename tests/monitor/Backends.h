@@ -1,7 +1,7 @@
 #pragma once
 
 // The two event database backends every store test runs on: a SQLite file, and a private
-// PostgreSQL server reached through psqlODBC.
+// PostgreSQL server reached through psqlODBC (and, for the paging tests, through libpq).
 
 #include "support/EventDb.h"
 #include "support/PostgresServer.h"
@@ -25,6 +25,21 @@ inline void addBackendRows()
         QTest::newRow(qPrintable(name)) << name;
 }
 
+// The backends and PostgreSQL once more through libpq (Qt's QPSQL driver) instead of ODBC.
+inline const QStringList& driverBackendNames()
+{
+    static const QStringList names{QStringLiteral("sqlite"), QStringLiteral("postgres"),
+                                   QStringLiteral("postgres-libpq")};
+    return names;
+}
+
+inline void addDriverBackendRows()
+{
+    QTest::addColumn<QString>("backend");
+    for (const QString& name : driverBackendNames())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
 // The record ids from one number to another, counting up or down.
 inline QStringList idRange(int from, int to)
 {
@@ -45,7 +60,8 @@ public:
     }
     std::unique_ptr<EventDb> database(const QString& backend)
     {
-        return std::make_unique<EventDb>(backend == u"postgres" ? server() : nullptr);
+        return std::make_unique<EventDb>(backend.startsWith(u"postgres") ? server() : nullptr,
+                                         backend == u"postgres-libpq");
     }
 
 private:

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void schemaStatements_data();
     void schemaStatements();
     void missingSqliteFileIsNotCreated();
+    void connectionStringKinds_data();
+    void connectionStringKinds();
     void momentFormatAsTheLocale_data();
     void momentFormatAsTheLocale();
     void momentFormatAsEveryLocale();
@@ -67,7 +69,7 @@ private Q_SLOTS:
     void badStatementFails();
 
 private:
-    static void addBackends() { test::addBackendRows(); }
+    static void addBackends() { test::addDriverBackendRows(); }
 };
 
 void tst_eventstore::defaultStatement_data()
@@ -391,6 +393,34 @@ void tst_eventstore::momentFormatAsEveryLocale()
     qInfo("locales with month names in the short date: %d", withNames);
 }
 
+void tst_eventstore::connectionStringKinds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("libpq keywords") << "host=db.example port=5432 dbname=events user=kestro" << true;
+    QTest::newRow("quoted password") << "host=db dbname=events password='a b\\'c'" << true;
+    QTest::newRow("address") << "postgresql://kestro:p%40ss@db:5432/events?sslmode=require" << true;
+    QTest::newRow("short address") << "postgres://db/events" << true;
+    QTest::newRow("odbc postgres driver")
+        << "Driver={PostgreSQL Unicode};Server=db;Port=5432;Database=events;Uid=k;Pwd=p" << false;
+    QTest::newRow("odbc with a libpq word first") << "host=db;port=5432" << false;
+    QTest::newRow("odbc data source") << "DSN=events" << false;
+    QTest::newRow("sql server") << "Driver={FreeTDS};Server=db;Database=events" << false;
+    QTest::newRow("sqlite") << "sqlite:/var/lib/kestro/events.db" << false;
+    QTest::newRow("unknown keyword") << "host=db colour=blue" << false;
+    QTest::newRow("open quote") << "host=db password='abc" << false;
+    QTest::newRow("address with an unknown option") << "postgresql://db/events?colour=blue" << false;
+}
+
+// Which driver a connection string opens: libpq strings and addresses PostgreSQL's own, ODBC
+// strings (also those for PostgreSQL) the driver manager.
+void tst_eventstore::connectionStringKinds()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, postgres);
+    QCOMPARE(isPostgresConnectionString(text), postgres);
+}
+
 void tst_eventstore::missingSqliteFileIsNotCreated()
 {
     QTemporaryDir dir;
@@ -704,7 +734,7 @@ void tst_eventstore::pagesExactWhileRecordsChange_data()
     QTest::addColumn<QString>("order");
     QTest::addColumn<bool>("search");
     QTest::addColumn<int>("where"); // position in the result where records come and go
-    for (const QString& backend : test::backendNames())
+    for (const QString& backend : test::driverBackendNames())
         for (const char* order : {"Upload_Id desc", "Upload_Id asc", "Data_received desc",
                                   "Data_received"})
             for (const bool search : {false, true})
@@ -819,7 +849,7 @@ void tst_eventstore::pageTurnsUseAnIndex()
     const Statement base =
         search ? buildSearchStatement({view, "All", "", "", 1, kDay})
                : Statement{buildDefaultQuery(view), {}};
-    const bool postgres = backend == u"postgres";
+    const bool postgres = backend.startsWith(u"postgres");
     if (postgres) {
         // What an index can serve, whatever a small table would make cheapest.
         db->exec("set enable_seqscan = off");
@@ -867,7 +897,7 @@ void tst_eventstore::reopenKeepsThePlace_data()
 {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("order");
-    for (const QString& backend : test::backendNames())
+    for (const QString& backend : test::driverBackendNames())
         for (const char* order : {"Event_id desc", "Event_id asc", "Event_date asc", "Event_date desc"})
             QTest::newRow(qPrintable(backend + " " + order)) << backend << QString(order);
 }

@@ -131,7 +131,7 @@ class tst_eventviewer : public QObject {
         return viewer;
     }
 
-    static void addBackends() { test::addBackendRows(); }
+    static void addBackends() { test::addDriverBackendRows(); }
 
 private Q_SLOTS:
     void init()
@@ -402,7 +402,7 @@ void tst_eventviewer::abandonedCountIsStopped()
     KESTRO_OPEN_EVENT_DB(db, m_backends);
     // Counts that would not end by themselves.
     const monitor::Statement endless{
-        backend == u"postgres"
+        backend.startsWith(u"postgres")
             ? QStringLiteral("select count(*) from pg_sleep(600)")
             : QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
                              "select count(*) from n"),

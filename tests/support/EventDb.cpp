@@ -9,13 +9,14 @@
 
 namespace kestro::test {
 
-EventDb::EventDb(PostgresServer* server)
+EventDb::EventDb(PostgresServer* server, bool throughLibpq)
 {
     try {
         if (server) {
             if (!server->isRunning())
                 throw Failure(QStringLiteral("PostgreSQL is not running: ") + server->errorText());
-            m_connectionString = server->odbcConnectionString();
+            m_connectionString = throughLibpq ? server->libpqConnectionString()
+                                              : server->odbcConnectionString();
             m_connection.open(m_connectionString);
             for (const char* table : {"EVENT_LOG_TABLE", "UPLOAD_TABLE", "DOWNLOAD_TABLE"})
                 m_connection.execute(

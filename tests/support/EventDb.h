@@ -16,8 +16,8 @@ class PostgresServer;
 // created again).
 class EventDb {
 public:
-    // server == nullptr: SQLite.
-    explicit EventDb(PostgresServer* server = nullptr);
+    // server == nullptr: SQLite. throughLibpq: the server through Qt's QPSQL driver, not ODBC.
+    explicit EventDb(PostgresServer* server = nullptr, bool throughLibpq = false);
     ~EventDb();
     EventDb(const EventDb&) = delete;
     EventDb& operator=(const EventDb&) = delete;

@@ -136,6 +136,13 @@ QString PostgresServer::odbcConnectionString() const
         .arg(database(), user(), m_password);
 }
 
+QString PostgresServer::libpqConnectionString() const
+{
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password='%4'")
+        .arg(m_port)
+        .arg(database(), user(), m_password);
+}
+
 void PostgresServer::stop()
 {
     if (!m_running)

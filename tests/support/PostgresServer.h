@@ -24,6 +24,8 @@ public:
     QString database() const { return QStringLiteral("events"); }
     // The ODBC connection string of the events database through psqlODBC.
     QString odbcConnectionString() const;
+    // The libpq connection string of the events database (Qt's QPSQL driver).
+    QString libpqConnectionString() const;
 
     void stop();
 
