@@ -49,6 +49,15 @@ QMdiSubWindow* hostingFrame(QWidget* window)
     return frame && frame->widget() == window ? frame : nullptr;
 }
 
+// A window given back the place and size the operator left it at keeps that size: what no
+// longer fits scrolls inside (a smaller window shows scroll bars, which alone widen the hint).
+bool sizedByOperator(QWidget* window)
+{
+    const QWidget* frame = hostingFrame(window);
+    return window->property("kestroRememberedGeometry").toBool() ||
+           (frame && frame->property("kestroRememberedGeometry").toBool());
+}
+
 // Follows the page's layout: the window's size hint changes with it, and a child window grows
 // (within the area) to show what was added.
 class PageWatcher final : public QObject {
@@ -82,7 +91,8 @@ private:
         const QSize hint = m_area->sizeHint();
         if (!fitted.isValid())
             m_area->setProperty(fittedHint, hint);
-        else if (hint.width() > fitted.width() || hint.height() > fitted.height())
+        else if ((hint.width() > fitted.width() || hint.height() > fitted.height()) &&
+                 !sizedByOperator(m_window))
             growChildToContent(m_window);
     }
 
@@ -131,8 +141,13 @@ void markContentFitted(QWidget* window)
 {
     if (auto* area = window ? window->findChild<PageScrollArea*>(QStringLiteral("scrollPage"),
                                                                   Qt::FindDirectChildrenOnly)
-                            : nullptr)
+                            : nullptr) {
+        // Rows added a moment ago count: the layouts settle before the size is taken.
+        if (QWidget* page = area->widget(); page && page->layout())
+            page->layout()->activate();
+        area->updateGeometry();
         area->setProperty(fittedHint, area->sizeHint());
+    }
 }
 
 QSize textWindowSize(const QWidget& window, int columns, int lines)

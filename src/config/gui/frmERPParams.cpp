@@ -103,9 +103,11 @@ QPointer<frmERPParams> frmERPParams::load()
     QPointer<frmERPParams> window = new frmERPParams;
     if (!showChild(window))
         window->show();
-    // Where and how large the operator had it last time.
-    rememberLayout(window, QStringLiteral("ErpParameters"));
     window->Form_Load();
+    // Where and how large the operator had it last time, once its rows are in: the read may
+    // wait for the broker in an event loop, which would run a restore queued before it.
+    if (window)
+        rememberLayout(window, QStringLiteral("ErpParameters"));
     return window;
 }
 
