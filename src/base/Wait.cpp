@@ -1,5 +1,6 @@
 #include "base/Wait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -23,17 +24,27 @@ bool isCancellation(const std::exception& failure)
 
 void setWaitObserver(WaitObserver* installed) { observer = installed; }
 
+namespace {
+// The operator sees the waits of the thread that owns the windows; a worker's are its own.
+bool shownToOperator()
+{
+    return observer && QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+} // namespace
+
 OperatorWait::OperatorWait(QString what) : m_what(std::move(what)), m_outer(innermost)
 {
     m_clock.start();
     innermost = this;
-    if (observer)
+    m_shown = shownToOperator();
+    if (m_shown)
         observer->waitStarted(*this);
 }
 
 OperatorWait::~OperatorWait()
 {
-    if (observer)
+    if (m_shown && observer)
         observer->waitEnded(*this);
     innermost = m_outer;
 }

@@ -60,6 +60,7 @@ private:
     QString m_what;
     QElapsedTimer m_clock;
     bool m_cancelled = false;
+    bool m_shown = false; // told to the observer
     QEventLoop* m_loop = nullptr;
     OperatorWait* m_outer;
 };
