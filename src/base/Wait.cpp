@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
 #include <atomic>
 #include <memory>
 
@@ -22,7 +21,10 @@ bool isCancellation(const std::exception& failure)
     return known && known->code() == cancelledCode && known->description() == cancelledText;
 }
 
-void setWaitObserver(WaitObserver* installed) { observer = installed; }
+void setWaitObserver(WaitObserver* installed)
+{
+    observer = installed;
+}
 
 namespace {
 // The operator sees the waits of the thread that owns the windows; a worker's are its own.
@@ -49,7 +51,10 @@ OperatorWait::~OperatorWait()
     innermost = m_outer;
 }
 
-OperatorWait* OperatorWait::current() { return innermost; }
+OperatorWait* OperatorWait::current()
+{
+    return innermost;
+}
 
 OperatorWait::Pause OperatorWait::pause(const QDeadlineTimer& deadline)
 {
