@@ -1,10 +1,10 @@
 #include "base/Wait.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
-
 #include <atomic>
 #include <memory>
 
@@ -21,24 +21,40 @@ bool isCancellation(const std::exception& failure)
     return known && known->code() == cancelledCode && known->description() == cancelledText;
 }
 
-void setWaitObserver(WaitObserver* installed) { observer = installed; }
+void setWaitObserver(WaitObserver* installed)
+{
+    observer = installed;
+}
+
+namespace {
+// The operator sees the waits of the thread that owns the windows; a worker's are its own.
+bool shownToOperator()
+{
+    return observer && QCoreApplication::instance() &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+} // namespace
 
 OperatorWait::OperatorWait(QString what) : m_what(std::move(what)), m_outer(innermost)
 {
     m_clock.start();
     innermost = this;
-    if (observer)
+    m_shown = shownToOperator();
+    if (m_shown)
         observer->waitStarted(*this);
 }
 
 OperatorWait::~OperatorWait()
 {
-    if (observer)
+    if (m_shown && observer)
         observer->waitEnded(*this);
     innermost = m_outer;
 }
 
-OperatorWait* OperatorWait::current() { return innermost; }
+OperatorWait* OperatorWait::current()
+{
+    return innermost;
+}
 
 OperatorWait::Pause OperatorWait::pause(const QDeadlineTimer& deadline)
 {

@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QString>
-
 #include <exception>
 #include <functional>
 #include <memory>
@@ -60,6 +59,7 @@ private:
     QString m_what;
     QElapsedTimer m_clock;
     bool m_cancelled = false;
+    bool m_shown = false; // told to the observer
     QEventLoop* m_loop = nullptr;
     OperatorWait* m_outer;
 };
@@ -77,8 +77,7 @@ void setWaitObserver(WaitObserver* observer);
 // Runs work on a worker thread while the operator waits (named by what), and answers its result.
 // Cancel ends the wait at once with Cancelled; the abandoned work finishes on its own and its
 // result is dropped, so work must own what it uses. A failure the work throws is thrown here.
-template <typename T>
-T runWhileWaiting(const QString& what, std::function<T()> work);
+template <typename T> T runWhileWaiting(const QString& what, std::function<T()> work);
 
 namespace detail {
 // Runs job on a worker; notify() is then called on the waiting thread. Answers false when the
@@ -86,8 +85,7 @@ namespace detail {
 bool runOnWorker(const QString& what, std::function<void()> job);
 } // namespace detail
 
-template <typename T>
-T runWhileWaiting(const QString& what, std::function<T()> work)
+template <typename T> T runWhileWaiting(const QString& what, std::function<T()> work)
 {
     struct Outcome {
         std::optional<T> value;

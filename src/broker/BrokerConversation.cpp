@@ -1,8 +1,8 @@
 #include "broker/BrokerConversation.h"
 
-#include "broker/Runner.h"
 #include "base/ApplicationState.h"
 #include "base/Prompter.h"
+#include "broker/Runner.h"
 
 namespace kestro::broker {
 

@@ -3,7 +3,6 @@
 #include "broker/BrokerClient.h"
 
 #include <QString>
-
 #include <functional>
 #include <optional>
 

@@ -16,21 +16,36 @@ ConnectionReport& stored()
 QString failureKindText(BrokerFailure kind)
 {
     switch (kind) {
-    case BrokerFailure::Broker: return QStringLiteral("the broker refused a request");
-    case BrokerFailure::Settings: return QStringLiteral("the broker settings are not valid");
-    case BrokerFailure::Address: return QStringLiteral("the address is not server:port");
-    case BrokerFailure::Refused: return QStringLiteral("connection refused");
-    case BrokerFailure::Unreachable: return QStringLiteral("host unreachable");
-    case BrokerFailure::TimedOut: return QStringLiteral("no answer in time");
-    case BrokerFailure::Closed: return QStringLiteral("closed by the server");
-    case BrokerFailure::Protocol: return QStringLiteral("protocol failure");
-    case BrokerFailure::TlsHandshake: return QStringLiteral("TLS handshake failed");
-    case BrokerFailure::TlsUntrusted: return QStringLiteral("certificate not trusted");
-    case BrokerFailure::TlsExpired: return QStringLiteral("certificate expired or not yet valid");
-    case BrokerFailure::TlsHostName: return QStringLiteral("certificate for another host");
-    case BrokerFailure::PlainPeer: return QStringLiteral("the server speaks plain TCP, not TLS");
-    case BrokerFailure::TlsPeer: return QStringLiteral("the server speaks TLS, BrokerTls is off");
-    case BrokerFailure::Cancelled: return QStringLiteral("cancelled");
+    case BrokerFailure::Broker:
+        return QStringLiteral("the broker refused a request");
+    case BrokerFailure::Settings:
+        return QStringLiteral("the broker settings are not valid");
+    case BrokerFailure::Address:
+        return QStringLiteral("the address is not server:port");
+    case BrokerFailure::Refused:
+        return QStringLiteral("connection refused");
+    case BrokerFailure::Unreachable:
+        return QStringLiteral("host unreachable");
+    case BrokerFailure::TimedOut:
+        return QStringLiteral("no answer in time");
+    case BrokerFailure::Closed:
+        return QStringLiteral("closed by the server");
+    case BrokerFailure::Protocol:
+        return QStringLiteral("protocol failure");
+    case BrokerFailure::TlsHandshake:
+        return QStringLiteral("TLS handshake failed");
+    case BrokerFailure::TlsUntrusted:
+        return QStringLiteral("certificate not trusted");
+    case BrokerFailure::TlsExpired:
+        return QStringLiteral("certificate expired or not yet valid");
+    case BrokerFailure::TlsHostName:
+        return QStringLiteral("certificate for another host");
+    case BrokerFailure::PlainPeer:
+        return QStringLiteral("the server speaks plain TCP, not TLS");
+    case BrokerFailure::TlsPeer:
+        return QStringLiteral("the server speaks TLS, BrokerTls is off");
+    case BrokerFailure::Cancelled:
+        return QStringLiteral("cancelled");
     }
     return {};
 }

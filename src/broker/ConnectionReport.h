@@ -12,9 +12,9 @@ struct ConnectionReport {
     enum class State { None, Plain, Tls, Failed };
     State state = State::None;
     QString address;
-    QString tlsVersion;  // "TLS 1.3"
-    QString peer;        // the names of the verified certificate
-    QString issuer;      // who signed it
+    QString tlsVersion; // "TLS 1.3"
+    QString peer;       // the names of the verified certificate
+    QString issuer;     // who signed it
     BrokerFailure failure = BrokerFailure::Broker;
     QString description; // the failure's description
 };

@@ -28,8 +28,8 @@ std::optional<QList<QSslCertificate>> trustedAuthorities(const QString& caFile)
         if (const auto found = c.authorities.constFind(caFile); found != c.authorities.cend())
             return *found;
     }
-    const QList<QSslCertificate> read = QSslCertificate::fromPath(
-        caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
+    const QList<QSslCertificate> read =
+        QSslCertificate::fromPath(caFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
     if (read.isEmpty())
         return std::nullopt;
     const QMutexLocker lock(&c.mutex);

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
-
 #include <optional>
 
 namespace kestro::broker {

@@ -1,5 +1,6 @@
 #include "broker/BrokerClient.h"
 #include "base/Settings.h"
+#include "base/Wait.h"
 #include "support/TestMain.h"
 
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <optional>
@@ -324,6 +326,38 @@ private Q_SLOTS:
                  qPrintable(failure->error.description()));
         QVERIFY2(failure->error.description().contains(QLatin1String("BrokerConnectSeconds")),
                  qPrintable(failure->error.description()));
+    }
+
+    // Every wait for the broker goes through the wait hook, named by the address; the hook's
+    // cancel ends the wait at once as a cancelled failure, not a time-out.
+    void waitsAreShownAndCancelledThroughTheHook()
+    {
+        struct ScriptedWaits final : WaitObserver {
+            QStringList started;
+            int ended = 0;
+            void waitStarted(OperatorWait& wait) override
+            {
+                started << wait.what();
+                QTimer::singleShot(200, [&wait] { wait.cancel(); });
+            }
+            void waitEnded(OperatorWait&) override { ++ended; }
+        } waits;
+        QTcpServer listener; // accepts (the kernel does) and never answers
+        QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+        const QString address = QStringLiteral("127.0.0.1:%1").arg(listener.serverPort());
+        const InstallationSettings saved = settings();
+        settings().brokerTls = true;
+        setWaitObserver(&waits);
+        const auto failure = logonFailure(address);
+        setWaitObserver(nullptr);
+        settings() = saved;
+        settings().brokerTls = false;
+        QVERIFY2(failure, "a silent listener answered");
+        QCOMPARE(failure->error.kind(), BrokerFailure::Cancelled);
+        QCOMPARE(failure->error.description(), cancelledText);
+        QVERIFY2(failure->elapsedMs < 1500, qPrintable(QString::number(failure->elapsedMs)));
+        QCOMPARE(waits.started, QStringList{QStringLiteral("the broker at ") + address});
+        QCOMPARE(waits.ended, 1);
     }
 
     // Codes are 32-bit: a wider one is a malformed answer, never read as another code.

@@ -1,13 +1,13 @@
 // The wait for a broker that accepts and never answers: the windows keep painting, the progress
 // window appears and names the address, its Cancel ends the wait at once and is told once, and
 // without Cancel the connect limit ends it with a message naming the address.
-#include "broker/BrokerClient.h"
-#include "broker/Runner.h"
 #include "base/ApplicationState.h"
 #include "base/Settings.h"
 #include "base/Wait.h"
 #include "base/gui/Modal.h"
 #include "base/gui/WaitProgress.h"
+#include "broker/BrokerClient.h"
+#include "broker/Runner.h"
 #include "support/ScriptedPrompter.h"
 #include "support/gui/GuiTestMain.h"
 
@@ -18,7 +18,6 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
 #include <optional>
 
 using namespace kestro;
@@ -84,8 +83,7 @@ private:
 
     // Runs body while a timer watches the wait; cancelAfterShownMs >= 0 presses Cancel that
     // long after the progress appeared.
-    template <typename Body>
-    Watch watchWait(Body body, int cancelAfterShownMs)
+    template <typename Body> Watch watchWait(Body body, int cancelAfterShownMs)
     {
         Watch watch;
         QElapsedTimer clock;
@@ -155,16 +153,17 @@ private Q_SLOTS:
                      QStringLiteral("Waiting for the broker at %1 ... ").arg(m_address)) &&
                      watch.progressText.endsWith(QLatin1String(" s")),
                  qPrintable(watch.progressText));
-        QVERIFY2(watch.progressText != QStringLiteral("Waiting for the broker at %1 ... 0 s")
-                                           .arg(m_address),
+        QVERIFY2(watch.progressText !=
+                     QStringLiteral("Waiting for the broker at %1 ... 0 s").arg(m_address),
                  "the seconds did not count");
         QVERIFY(watch.cancelledAtMs > 0);
         QVERIFY(outcome.error);
         QCOMPARE(outcome.error->kind(), BrokerFailure::Cancelled);
         QCOMPARE(outcome.error->description(), cancelledText);
-        QVERIFY2(outcome.elapsedMs - watch.cancelledAtMs < 1000,
-                 qPrintable(QStringLiteral("cancel took %1 ms")
-                                .arg(outcome.elapsedMs - watch.cancelledAtMs)));
+        QVERIFY2(
+            outcome.elapsedMs - watch.cancelledAtMs < 1000,
+            qPrintable(
+                QStringLiteral("cancel took %1 ms").arg(outcome.elapsedMs - watch.cancelledAtMs)));
         QVERIFY2(watch.paintsDuring >= 10, qPrintable(QString::number(watch.paintsDuring)));
         QCOMPARE(m_window->clicks, 0);
         QVERIFY(!m_progress->shown());
@@ -229,8 +228,9 @@ private Q_SLOTS:
             },
             100);
         QVERIFY(cancelled);
-        QVERIFY2(watch.progressText.startsWith(QLatin1String("Waiting for the password check ... ")),
-                 qPrintable(watch.progressText));
+        QVERIFY2(
+            watch.progressText.startsWith(QLatin1String("Waiting for the password check ... ")),
+            qPrintable(watch.progressText));
         QVERIFY2(clock.elapsed() - watch.cancelledAtMs < 1000, "the cancel waited for the work");
         QVERIFY(watch.paintsDuring >= 5);
     }
@@ -242,9 +242,10 @@ private Q_SLOTS:
             return 6 * 7;
         });
         QCOMPARE(answer, 42);
-        QVERIFY_THROWS_EXCEPTION(Failure, runWhileWaiting<int>(QStringLiteral("a failure"), []() -> int {
-            throw Failure(QStringLiteral("broken"));
-        }));
+        QVERIFY_THROWS_EXCEPTION(Failure,
+                                 runWhileWaiting<int>(QStringLiteral("a failure"), []() -> int {
+                                     throw Failure(QStringLiteral("broken"));
+                                 }));
     }
 };
 

@@ -144,8 +144,8 @@ bool WaitProgress::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (progress && widget && (widget == progress || progress->isAncestorOf(widget)))
         return false;
-    if (auto* window = qobject_cast<QWindow*>(watched); window && progress &&
-                                                         progress->windowHandle() == window)
+    if (auto* window = qobject_cast<QWindow*>(watched);
+        window && progress && progress->windowHandle() == window)
         return false;
     event->ignore();
     return true;
