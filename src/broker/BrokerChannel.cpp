@@ -266,7 +266,9 @@ QJsonObject BrokerChannel::call(const QJsonObject& request)
 {
     const QDeadlineTimer deadline(m_settings.timeoutMs);
     checkNothingUnasked();
-    QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    QJsonObject numbered = request;
+    numbered.insert(QStringLiteral("id"), ++m_lastId);
+    QByteArray line = QJsonDocument(numbered).toJson(QJsonDocument::Compact);
     line += '\n';
     send(line, deadline);
     const QByteArray answer = readLine(deadline);

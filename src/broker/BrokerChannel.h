@@ -48,6 +48,7 @@ private:
     QSslSocket m_socket;
     QByteArray m_buffer;
     bool m_received = false; // any byte came from the server on this connection
+    qint64 m_lastId = 0;     // of the last request sent on this connection
 };
 
 } // namespace kestro::broker
