@@ -4,6 +4,9 @@
 #include "support/DevBroker.h"
 #include "support/TestMain.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 #include <vector>
@@ -232,6 +235,51 @@ private Q_SLOTS:
         // After a refusal nothing else is served on that connection.
         QCOMPARE(client.answer(resaxStart),
                  accepted ? QStringLiteral("1") : QStringLiteral("<error %1>").arg(refusedLogon));
+    }
+
+    // A TLS client that offers the session of its last connection resumes it on the next: the
+    // broker's connections share their ticket key. Checked with OpenSSL's own client.
+    void tlsSessionsResume()
+    {
+        DevBroker broker{DevBrokerOptions{}};
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        QTemporaryDir dir;
+        const QString session = dir.filePath(QStringLiteral("session.pem"));
+        const auto handshake = [&](const QStringList& sessionArguments) -> QString {
+            QProcess client;
+            client.start(QStringLiteral("openssl"),
+                         QStringList{QStringLiteral("s_client"), QStringLiteral("-connect"),
+                                     broker.address(), QStringLiteral("-CAfile"),
+                                     testCertificate(QStringLiteral("trusted/ca.pem")),
+                                     QStringLiteral("-verify_return_error"),
+                                     QStringLiteral("-verify_ip"), broker.host()} +
+                             sessionArguments);
+            if (!client.waitForStarted(5000))
+                return QStringLiteral("openssl did not start");
+            // The tickets come after the handshake, before the answer to a first request.
+            client.write("{\"id\":1,\"op\":\"getDirectory\"}\n");
+            QByteArray output;
+            const QDeadlineTimer deadline(10'000);
+            while (!output.contains("\"id\":1") && !deadline.hasExpired() &&
+                   client.state() == QProcess::Running) {
+                client.waitForReadyRead(100);
+                output += client.readAllStandardOutput();
+            }
+            client.closeWriteChannel();
+            if (!client.waitForFinished(5000))
+                client.kill();
+            output += client.readAllStandardOutput();
+            if (output.contains("\nReused, TLSv1."))
+                return QStringLiteral("reused");
+            if (output.contains("\nNew, TLSv1."))
+                return QStringLiteral("new");
+            return QString::fromUtf8(output + client.readAllStandardError()).left(400);
+        };
+        QCOMPARE(handshake({QStringLiteral("-sess_out"), session}), QStringLiteral("new"));
+        QCOMPARE(handshake({QStringLiteral("-sess_in"), session, QStringLiteral("-sess_out"), session}),
+                 QStringLiteral("reused"));
+        // A resumed connection hands out the ticket for the next one.
+        QCOMPARE(handshake({QStringLiteral("-sess_in"), session}), QStringLiteral("reused"));
     }
 
     void severalClientsAtOnce()

@@ -3,6 +3,7 @@
 #include "BrokerState.h"
 #include "Limits.h"
 #include "Server.h"
+#include "TicketKeys.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -235,6 +236,9 @@ int main(int argc, char* argv[])
     if (parser.isSet(tlsCertOption)) {
         if (!QSslSocket::supportsSsl())
             return fail(QStringLiteral("TLS is not available (no OpenSSL backend for Qt)"));
+        if (!shareSessionTicketKey())
+            std::fprintf(stderr, "kestro-devbroker: sessions cannot be resumed (OpenSSL refused "
+                                 "the shared ticket key)\n");
         QString tlsError;
         tls = tlsConfiguration(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
         if (!tls)
