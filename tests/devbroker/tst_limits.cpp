@@ -1,5 +1,6 @@
-// The dev broker under clients that try to exhaust it: each stays within its limit while
-// another client is served; and statements.log stays whole through kills.
+// The dev broker under clients that try to exhaust it (floods, slow readers, trickling senders,
+// idle and surplus connections): each stays within its limit while another client is served;
+// and statements.log stays whole through kills.
 #include "WireClient.h"
 #include "support/DevBroker.h"
 #include "support/TestMain.h"
