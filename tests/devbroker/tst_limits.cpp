@@ -254,12 +254,15 @@ private Q_SLOTS:
             clients.back()->socket().write(burst);
         }
         // The broker answers until it holds every reader back: then its memory stops growing.
+        // On a busy machine it may take a while to begin, so the growth counts as stopped only
+        // once it is well under way.
         QElapsedTimer timer;
         timer.start();
         QElapsedTimer steady;
         steady.start();
         double last = residentMiB(broker);
-        while (timer.elapsed() < 60'000 && steady.elapsed() < 2000) {
+        while (timer.elapsed() < 60'000 &&
+               (steady.elapsed() < 2000 || last - idle < readers * outputMiB / 2)) {
             QTest::qWait(200);
             const double now = residentMiB(broker);
             if (now > last + 1) {
