@@ -115,6 +115,10 @@ void Session::lineTimedOut()
 {
     if (m_paused || m_closing)
         return;
+    if (!m_lineClock.isValid()) {
+        armLineTimer(); // the line's time begins again after the client was held back
+        return;
+    }
     if (m_lastByte.elapsed() >= m_limits.lineTimeoutMs) {
         closeAfterError(code::badRequest,
                         QStringLiteral("the request line was not finished: nothing came for %1 ms")
