@@ -115,8 +115,9 @@ void Session::lineTimedOut()
 {
     if (m_paused || m_closing)
         return;
-    if (!m_lineClock.isValid()) {
-        armLineTimer(); // the line's time begins again after the client was held back
+    if (m_buffer.isEmpty() || !m_lineClock.isValid()) {
+        // No line left, or its time begins again after the client was held back.
+        armLineTimer();
         return;
     }
     if (m_lastByte.elapsed() >= m_limits.lineTimeoutMs) {
