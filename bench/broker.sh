@@ -14,7 +14,8 @@ pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 "$root/scripts/make-broker-certs.sh" "$work/tls"
 
-# Starts a dev broker on a free port with its own state; prints its address.
+# Starts a dev broker on a free port with its own state; sets address to where it listens. Not
+# in a subshell, so that the trap above knows its process.
 start_broker() {
   local name=$1
   shift
@@ -22,17 +23,17 @@ start_broker() {
     >"$work/$name.out" 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do grep -q 'listening on' "$work/$name.out" 2>/dev/null && break; sleep 0.1; done
-  local address
   address=$(sed -n 's/.*listening on \([^ ]*\).*/\1/p' "$work/$name.out" | head -n1)
   if [[ -z $address ]]; then
     echo "the dev broker did not start:" >&2
     cat "$work/$name.out" >&2
     exit 1
   fi
-  echo "$address"
 }
-plain=$(start_broker plain)
-tls=$(start_broker tlsstate --tls-cert "$work/tls/broker.pem" --tls-key "$work/tls/broker.key")
+start_broker plain
+plain=$address
+start_broker tlsstate --tls-cert "$work/tls/broker.pem" --tls-key "$work/tls/broker.key"
+tls=$address
 runs=${1:-500}
 cc -O2 -o "$work/broker_client" "$root/bench/broker_client.c" -lssl -lcrypto
 logon=$(cat "$work/tlsstate/logon")
