@@ -4,21 +4,41 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpSocket>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <optional>
 
 namespace kestro::test {
 
-// A bare protocol client on one TCP connection: raw bytes out, response lines back.
+// A bare protocol client on one TCP connection: raw bytes out, response lines back. Requests
+// sent through call() are numbered as the console numbers them; raw lines take their ids from
+// takeId().
 class WireClient {
 public:
-    explicit WireClient(quint16 port, int timeoutMs = 5000) : m_timeoutMs(timeoutMs)
+    // Plain TCP; over TLS when caFile names the authority to trust (the handshake done, or
+    // failed, when the constructor returns).
+    explicit WireClient(quint16 port, int timeoutMs = 5000, const QString& caFile = {})
+        : m_timeoutMs(timeoutMs)
     {
-        m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        m_socket.waitForConnected(m_timeoutMs);
+        if (caFile.isEmpty()) {
+            m_socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+            m_socket.waitForConnected(m_timeoutMs);
+            return;
+        }
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(caFile));
+        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket.setSslConfiguration(tls);
+        m_socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        m_socket.waitForEncrypted(m_timeoutMs);
     }
 
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool connected() const
+    {
+        return m_socket.state() == QAbstractSocket::ConnectedState &&
+               (m_socket.mode() == QSslSocket::UnencryptedMode || m_socket.isEncrypted());
+    }
 
     bool sendRaw(const QByteArray& bytes)
     {
@@ -59,11 +79,28 @@ public:
         }
     }
 
-    std::optional<QJsonObject> call(const QJsonObject& request)
+    // The id for the next request on this connection: 1, 2, 3... as the console numbers them.
+    qint64 takeId() { return ++m_lastId; }
+    qint64 lastId() const { return m_lastId; }
+
+    // Sends the request with the next id (unless it has an "id" of its own) and answers the
+    // response line as it came.
+    std::optional<QJsonObject> call(QJsonObject request)
     {
+        if (!request.contains(QStringLiteral("id")))
+            request.insert(QStringLiteral("id"), takeId());
         if (!sendRaw(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n'))
             return std::nullopt;
         return response();
+    }
+
+    // The same for a response that must answer this request: nullopt unless it echoes the id.
+    std::optional<QJsonObject> callEchoed(const QJsonObject& request)
+    {
+        const auto answer = call(request);
+        if (!answer || answer->value(QStringLiteral("id")) != QJsonValue(m_lastId))
+            return std::nullopt;
+        return answer;
     }
 
     // True when the server closes the connection within the time-out.
@@ -83,7 +120,7 @@ public:
 
     bool logon(const QString& user, const QString& password)
     {
-        const auto answer = call({{QStringLiteral("op"), QStringLiteral("logon")},
+        const auto answer = callEchoed({{QStringLiteral("op"), QStringLiteral("logon")},
                                   {QStringLiteral("user"), user},
                                   {QStringLiteral("password"), password},
                                   {QStringLiteral("extra"), QString()}});
@@ -92,11 +129,12 @@ public:
 
     std::optional<QJsonObject> run(const QString& statement)
     {
-        return call({{QStringLiteral("op"), QStringLiteral("runStatement")},
+        return callEchoed({{QStringLiteral("op"), QStringLiteral("runStatement")},
                      {QStringLiteral("statement"), statement}});
     }
 
-    // The answer text of a statement, or "<error CODE>" / "<no answer>".
+    // The answer text of a statement, or "<error CODE>" / "<no answer>" (also for an answer
+    // that does not carry the request's id).
     QString answer(const QString& statement)
     {
         const auto response = run(statement);
@@ -111,18 +149,19 @@ public:
     std::optional<QJsonObject> invoke(const QString& path, const QString& method,
                                       const QJsonArray& args = {})
     {
-        return call({{QStringLiteral("op"), QStringLiteral("invoke")},
+        return callEchoed({{QStringLiteral("op"), QStringLiteral("invoke")},
                      {QStringLiteral("path"), path},
                      {QStringLiteral("method"), method},
                      {QStringLiteral("args"), args}});
     }
 
-    QTcpSocket& socket() { return m_socket; }
+    QSslSocket& socket() { return m_socket; }
 
 private:
     int m_timeoutMs;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
     QByteArray m_buffer;
+    qint64 m_lastId = 0;
 };
 
 // The console's escaping of a text between double quotes, as far as the broker undoes it.

@@ -1,9 +1,11 @@
-// The dev broker under clients that try to exhaust it: each stays within its limit while
-// another client is served; and statements.log stays whole through kills.
+// The dev broker under clients that try to exhaust it (floods, slow readers, trickling senders,
+// idle and surplus connections): each stays within its limit while another client is served;
+// and statements.log stays whole through kills.
 #include "WireClient.h"
 #include "support/DevBroker.h"
 #include "support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,7 +16,12 @@
 #include <memory>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kestro::test;
 
@@ -23,7 +30,10 @@ const QString resaxStart = QStringLiteral(
     "\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
 const QString readFinanceConfig =
     QStringLiteral("\\CRVFinance\\GlobalScripts\\readConfigFile.run(2)");
+const QString writeFinanceConfig =
+    QStringLiteral("\\CRVFinance\\GlobalScripts\\writeConfigFile.run(\"");
 constexpr qint64 badRequest = -2147024809;
+constexpr qint64 stateFailure = -2147467259;
 
 DevBrokerOptions plain(QStringList arguments = {})
 {
@@ -50,6 +60,58 @@ DevBrokerOptions plainForMemory(QStringList arguments = {})
 constexpr double floodGrowthMiB = 2 * 64;
 #else
 constexpr double floodGrowthMiB = 64;
+#endif
+
+// What a raw POSIX client got from the broker: the bytes, and how the connection ended.
+struct RawExchange {
+    QByteArray received;
+    bool ended = false; // the broker ended the connection within the time-out
+    bool reset = false; // ... with a reset rather than an orderly end
+};
+
+// Connects over plain TCP, sends bytes at once without reading, then reads until the broker
+// ends the connection. Raw, so that a reset can be told from an orderly end.
+RawExchange sendAndReadToEnd(quint16 port, const QByteArray& bytes, int timeoutMs)
+{
+    RawExchange result;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return result;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return result;
+    }
+    (void)::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const QDeadlineTimer deadline(timeoutMs);
+    char buffer[4096];
+    while (!deadline.hasExpired()) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (::poll(&waiting, 1, int(qMax<qint64>(1, deadline.remainingTime()))) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n > 0) {
+            result.received.append(buffer, n);
+            continue;
+        }
+        result.ended = true;
+        result.reset = n < 0 && errno == ECONNRESET;
+        break;
+    }
+    ::close(fd);
+    return result;
+}
+
+// What the broker may hold besides the answers of its slow readers: Qt's and SQLite's own,
+// heap bookkeeping, one answer beyond the bound per connection; in the sanitizer build also
+// the shadow memory of the answers (an eighth) and red zones.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double slowReaderBaseMiB = 64 + 64 + 32;
+#else
+constexpr double slowReaderBaseMiB = 64;
 #endif
 
 quint16 portOf(const DevBroker& broker) { return quint16(broker.port().toUInt()); }
@@ -85,20 +147,37 @@ void verifyServedPromptly(const DevBroker& broker)
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
-QByteArray requestLine(const QString& op, const QString& statement = {})
+// One request line with the id given.
+QByteArray requestLine(qint64 id, const QString& op, const QString& statement = {})
 {
-    QJsonObject request{{QStringLiteral("op"), op}};
+    QJsonObject request{{QStringLiteral("id"), id}, {QStringLiteral("op"), op}};
     if (!statement.isNull())
         request.insert(QStringLiteral("statement"), statement);
     return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
 }
 
-// Writes without waiting for answers until the broker stops taking them (or limit bytes);
-// answers how much went out.
-qint64 floodUntilHeldBack(QTcpSocket& socket, const QByteArray& chunk, qint64 limit)
+// One request line with the client's next id.
+QByteArray requestLine(WireClient& client, const QString& op, const QString& statement = {})
 {
+    return requestLine(client.takeId(), op, statement);
+}
+
+// Writes requests (op, with the statement unless it is null) without waiting for answers until
+// the broker stops taking them (or limit bytes); answers how much went out.
+qint64 floodUntilHeldBack(WireClient& client, const QString& op, const QString& statement,
+                          qint64 limit)
+{
+    QTcpSocket& socket = client.socket();
+    // Qt would otherwise read the answers into the client's memory while it waits to write.
+    socket.setReadBufferSize(64 * 1024);
+    // The line after its id, made once: the flood must outpace the broker.
+    const QByteArray rest = requestLine(1, op, statement).mid(qsizetype(qstrlen("{\"id\":1")));
     qint64 sent = 0;
-    while (sent < limit) {
+    while (sent < limit && socket.state() == QAbstractSocket::ConnectedState) {
+        QByteArray chunk;
+        chunk.reserve(256 * 1024 + rest.size() + 32);
+        while (chunk.size() < 256 * 1024)
+            chunk += "{\"id\":" + QByteArray::number(client.takeId()) + rest;
         socket.write(chunk);
         if (!socket.waitForBytesWritten(500) && socket.bytesToWrite() > 0)
             break; // the broker is not reading: held back by TCP
@@ -117,27 +196,152 @@ private Q_SLOTS:
     void clientThatNeverReads_data()
     {
         QTest::addColumn<bool>("loggedOn");
-        QTest::addColumn<QByteArray>("request");
-        QTest::newRow("before logon, small requests") << false << QByteArray("{}\n");
-        QTest::newRow("logged on, documents") << true << requestLine("runStatement", readFinanceConfig);
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("statement");
+        QTest::newRow("before logon, small requests")
+            << false << QStringLiteral("getDirectory") << QString();
+        QTest::newRow("logged on, documents")
+            << true << QStringLiteral("runStatement") << readFinanceConfig;
     }
     void clientThatNeverReads()
     {
         QFETCH(bool, loggedOn);
-        QFETCH(QByteArray, request);
+        QFETCH(QString, op);
+        QFETCH(QString, statement);
         DevBroker broker(plainForMemory({QStringLiteral("--max-output"), QStringLiteral("1048576")}));
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         const double before = residentMiB(broker);
         WireClient flood(portOf(broker));
         if (loggedOn)
             QVERIFY(flood.logon(broker.user(), broker.password()));
-        QByteArray chunk;
-        while (chunk.size() < 256 * 1024)
-            chunk += request;
-        const qint64 sent = floodUntilHeldBack(flood.socket(), chunk, 400 * 1024 * 1024);
+        const qint64 sent = floodUntilHeldBack(flood, op, statement, 400 * 1024 * 1024);
+        QVERIFY2(flood.connected(), "the broker closed the connection during the flood");
         QVERIFY2(sent < 400 * 1024 * 1024, "the broker took 400 MB of requests nobody read");
         const double after = residentMiB(broker);
         QVERIFY2(after - before < floodGrowthMiB, qPrintable(QStringLiteral("%1 MiB -> %2 MiB").arg(before).arg(after)));
+        verifyServedPromptly(broker);
+    }
+
+    // Sixty logged-on clients that send requests for documents and never read the answers:
+    // each is held back at its --max-output (8 MiB by default), and the broker's memory stays
+    // within 64 connections x 8 MiB over what it needs when idle, plus a base of 64 MiB.
+    void slowReadersStayWithinTheOutputBound()
+    {
+        constexpr int readers = 60;
+        constexpr double outputMiB = 8;
+        DevBroker broker(plainForMemory());
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        {
+            // A document of 256 KiB, so that a few requests fill a reader's bound.
+            WireClient writer(portOf(broker));
+            QVERIFY(writer.logon(broker.user(), broker.password()));
+            const QString document = QStringLiteral("<?xml version=\"1.0\"?><Config>") +
+                                     QString(256 * 1024, QLatin1Char('x')) +
+                                     QStringLiteral("</Config>");
+            QCOMPARE(writer.answer(writeFinanceConfig + escapeForScript(document) + QStringLiteral("\")")),
+                     QStringLiteral("1"));
+        }
+        const double idle = residentMiB(broker);
+        // Answers enough to fill the broker's bound and the kernel's buffers several times over.
+        QByteArray burst;
+        for (qint64 id = 2; id < 202; ++id)
+            burst += requestLine(id, QStringLiteral("runStatement"), readFinanceConfig);
+        std::vector<std::unique_ptr<WireClient>> clients;
+        for (int i = 0; i < readers; ++i) {
+            clients.push_back(std::make_unique<WireClient>(portOf(broker)));
+            QVERIFY(clients.back()->logon(broker.user(), broker.password()));
+            clients.back()->socket().setReadBufferSize(64 * 1024); // reads no further
+            clients.back()->socket().write(burst);
+        }
+        // The broker answers until it holds every reader back: then its memory stops growing.
+        // On a busy machine it may take a while to begin, so the growth counts as stopped only
+        // once it is well under way.
+        QElapsedTimer timer;
+        timer.start();
+        QElapsedTimer steady;
+        steady.start();
+        double last = residentMiB(broker);
+        while (timer.elapsed() < 60'000 &&
+               (steady.elapsed() < 2000 || last - idle < readers * outputMiB / 2)) {
+            QTest::qWait(200);
+            const double now = residentMiB(broker);
+            if (now > last + 1) {
+                last = now;
+                steady.restart();
+            }
+        }
+        const double grown = residentMiB(broker) - idle;
+        const QString figures = QStringLiteral("%1 MiB idle, grown by %2 MiB with %3 slow readers")
+                                    .arg(idle)
+                                    .arg(grown)
+                                    .arg(readers);
+        qInfo("%s", qPrintable(figures));
+        QVERIFY2(grown < 64 * outputMiB + slowReaderBaseMiB, qPrintable(figures));
+        // The readers were held at their bound, not before it: the figure measured something.
+        QVERIFY2(grown > readers * outputMiB / 2, qPrintable(figures));
+        verifyServedPromptly(broker);
+    }
+
+    // Logged-on clients that send a request a few bytes at a time cannot hold every connection:
+    // a line that falls behind --min-line-rate (after its first 5 s) is refused and its
+    // connection closed, while a line that keeps the rate is served however long it takes.
+    void tricklingSenders()
+    {
+        DevBroker broker(plain({QStringLiteral("--max-connections"), QStringLiteral("3"),
+                                QStringLiteral("--min-line-rate"), QStringLiteral("200")}));
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        std::vector<std::unique_ptr<WireClient>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.push_back(std::make_unique<WireClient>(portOf(broker), 15'000));
+            QVERIFY(clients.back()->logon(broker.user(), broker.password()));
+        }
+        WireClient& steady = *clients[0];
+        const QByteArray line = requestLine(
+            2, QStringLiteral("runStatement"), QStringLiteral("\\CRVNowhere\\") + QString(3000, QLatin1Char('q')));
+        // Every 50 ms the steady client sends 20 bytes (400 a second), the others one (20).
+        QElapsedTimer timer;
+        timer.start();
+        qsizetype steadySent = 0;
+        std::vector<qsizetype> slowSent(clients.size(), 0);
+        std::vector<qint64> droppedAt(clients.size(), -1);
+        bool refusedWhileHeld = false;
+        while (timer.elapsed() < 15'000 && (steadySent < line.size() || droppedAt[1] < 0 || droppedAt[2] < 0)) {
+            if (steadySent < line.size()) {
+                QVERIFY(steady.sendRaw(line.mid(steadySent, 20)));
+                steadySent += 20;
+            }
+            for (std::size_t i = 1; i < clients.size(); ++i) {
+                if (droppedAt[i] >= 0)
+                    continue;
+                QTcpSocket& socket = clients[i]->socket();
+                socket.waitForReadyRead(0);
+                if (socket.state() != QAbstractSocket::ConnectedState ||
+                    !clients[i]->sendRaw(line.mid(slowSent[i]++, 1)))
+                    droppedAt[i] = timer.elapsed();
+            }
+            if (timer.elapsed() > 1000 && timer.elapsed() < 1100) {
+                // While they hold the cap, nobody else gets in.
+                const RawExchange exchange = sendAndReadToEnd(portOf(broker), {}, 2000);
+                refusedWhileHeld = exchange.received.contains("at most 3");
+            }
+            QTest::qWait(50);
+        }
+        QVERIFY(refusedWhileHeld);
+        for (std::size_t i = 1; i < clients.size(); ++i) {
+            QVERIFY2(droppedAt[i] >= 4000 && droppedAt[i] < 9000,
+                     qPrintable(QStringLiteral("dropped after %1 ms").arg(droppedAt[i])));
+            const auto notice = clients[i]->response();
+            QVERIFY(notice);
+            QCOMPARE(notice->value(QStringLiteral("code")).toInteger(), badRequest);
+            QVERIFY2(notice->value(QStringLiteral("description")).toString().contains(QLatin1String("too slowly")),
+                     qPrintable(notice->value(QStringLiteral("description")).toString()));
+            QVERIFY(!notice->contains(QStringLiteral("id")));
+        }
+        QCOMPARE(steadySent >= line.size(), true);
+        const auto answer = steady.response();
+        QVERIFY(answer);
+        QCOMPARE(answer->value(QStringLiteral("id")).toInteger(), qint64(2));
+        QCOMPARE(answer->value(QStringLiteral("answer")).toString(), QStringLiteral("0"));
         verifyServedPromptly(broker);
     }
 
@@ -159,28 +363,59 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("%1 descriptors").arg(openDescriptors(broker))));
     }
 
-    // When every connection has logged on, one more is refused with a message.
+    // When every connection has logged on, one more is refused with an error line that answers
+    // no request (so it has no id), and the connection then ends cleanly: even when the client
+    // has sent its logon before reading, the line is not lost to a reset.
+    void capOfLoggedOnConnections_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain TCP") << false;
+        QTest::newRow("TLS") << true;
+    }
     void capOfLoggedOnConnections()
     {
-        DevBroker broker(plain({QStringLiteral("--max-connections"), QStringLiteral("3")}));
+        QFETCH(bool, tls);
+        DevBrokerOptions options = plain({QStringLiteral("--max-connections"), QStringLiteral("3")});
+        if (tls)
+            options.certificates = QStringLiteral("trusted");
+        const QString ca = tls ? testCertificate(QStringLiteral("trusted/ca.pem")) : QString();
+        DevBroker broker(options);
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         std::vector<std::unique_ptr<WireClient>> clients;
         for (int i = 0; i < 3; ++i) {
-            clients.push_back(std::make_unique<WireClient>(portOf(broker)));
+            clients.push_back(std::make_unique<WireClient>(portOf(broker), 5000, ca));
             QVERIFY(clients.back()->logon(broker.user(), broker.password()));
         }
-        WireClient fourth(portOf(broker));
-        const auto answer = fourth.call(QJsonObject{{QStringLiteral("op"), QStringLiteral("logon")}});
-        QVERIFY(answer);
-        QVERIFY2(answer->value(QStringLiteral("description")).toString().contains(QLatin1String("at most 3")),
-                 qPrintable(answer->value(QStringLiteral("description")).toString()));
+        QByteArray logon = requestLine(1, QStringLiteral("logon"));
+        logon += QByteArray(16 * 1024, ' '); // more the broker will not read
+        QByteArray refusal;
+        if (tls) {
+            WireClient fourth(portOf(broker), 5000, ca);
+            QVERIFY2(fourth.connected(), qPrintable(fourth.socket().errorString()));
+            QVERIFY(fourth.sendRaw(logon));
+            const auto answer = fourth.response();
+            QVERIFY(answer);
+            refusal = QJsonDocument(*answer).toJson(QJsonDocument::Compact);
+            QVERIFY(fourth.closedByServer());
+        } else {
+            const RawExchange exchange = sendAndReadToEnd(portOf(broker), logon, 5000);
+            QVERIFY2(exchange.ended, "the broker did not end the refused connection");
+            QVERIFY2(!exchange.reset, "the refused connection ended with a reset");
+            refusal = exchange.received.trimmed();
+        }
+        const QJsonObject answer = QJsonDocument::fromJson(refusal).object();
+        QCOMPARE(answer.value(QStringLiteral("ok")), QJsonValue(false));
+        QCOMPARE(answer.value(QStringLiteral("code")).toInteger(), stateFailure);
+        QVERIFY2(answer.value(QStringLiteral("description")).toString().contains(QLatin1String("at most 3")),
+                 refusal.constData());
+        QVERIFY(!answer.contains(QStringLiteral("id")));
         // Once one goes, there is room again (as soon as the broker has seen it go).
         clients.pop_back();
         QElapsedTimer timer;
         timer.start();
         bool served = false;
         while (!served && timer.elapsed() < 5000) {
-            WireClient again(portOf(broker));
+            WireClient again(portOf(broker), 5000, ca);
             served = again.logon(broker.user(), broker.password());
             if (!served)
                 QTest::qWait(50);
@@ -195,8 +430,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("answered");
         QTest::newRow("never logs on") << false << QByteArray() << false;
-        QTest::newRow("unfinished line before logon") << false << QByteArray("{\"op\":\"lo") << true;
-        QTest::newRow("unfinished line after logon") << true << QByteArray("{\"op\":\"run") << true;
+        QTest::newRow("unfinished line before logon") << false << QByteArray("{\"id\":1,\"op\":\"lo") << true;
+        QTest::newRow("unfinished line after logon") << true << QByteArray("{\"id\":2,\"op\":\"run") << true;
     }
     void idleTimeouts()
     {
@@ -227,7 +462,7 @@ private Q_SLOTS:
     {
         DevBroker broker(plain());
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
-        const QByteArray head("{\"op\":\"runStatement\",\"statement\":\"");
+        const QByteArray head("{\"id\":2,\"op\":\"runStatement\",\"statement\":\"");
         const QByteArray tail("\"}\n");
         const qint64 lineBytes = 64 * 1024 * 1024 + 1;
         QByteArray line = head;
@@ -255,8 +490,9 @@ private Q_SLOTS:
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         WireClient client(portOf(broker));
         QVERIFY(client.logon(broker.user(), broker.password()));
-        QVERIFY(client.sendRaw(requestLine(QStringLiteral("runStatement"), resaxStart) +
-                               requestLine(QStringLiteral("runStatement"), readFinanceConfig)));
+        QByteArray requests = requestLine(client, QStringLiteral("runStatement"), resaxStart);
+        requests += requestLine(client, QStringLiteral("runStatement"), readFinanceConfig);
+        QVERIFY(client.sendRaw(requests));
         QCOMPARE(::shutdown(int(client.socket().socketDescriptor()), SHUT_WR), 0);
         const auto first = client.response();
         QVERIFY(first);
@@ -315,7 +551,7 @@ private Q_SLOTS:
                 const QString statement = QStringLiteral("\\CRVNowhere\\round%1\\statement%2\\").arg(round).arg(i) +
                                           QString(20'000 + 997 * i, QLatin1Char('k'));
                 sent << statement;
-                burst += requestLine(QStringLiteral("runStatement"), statement);
+                burst += requestLine(client, QStringLiteral("runStatement"), statement);
             }
             client.socket().write(burst);
             client.socket().waitForBytesWritten(1000);

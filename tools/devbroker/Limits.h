@@ -17,6 +17,11 @@ struct Limits {
     int logonTimeoutMs = 10'000;
     // A connection that has sent part of a request line and then nothing for this time is closed.
     int lineTimeoutMs = 30'000;
+    // A request line must arrive at least this fast (bytes a second, averaged from its first
+    // byte, the first lineGraceMs free), so that logged-on clients that trickle their requests
+    // cannot hold every connection; 0 turns the rule off.
+    qint64 minLineRate = 1024;
+    static constexpr int lineGraceMs = 5'000;
     // statements.log: a statement longer than this (characters) is logged shortened.
     qsizetype logTextMax = 64 * 1024;
     // statements.log and invocations.log are rotated (to .1, replacing the older one) when a

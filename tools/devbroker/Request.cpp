@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <cmath>
+
 namespace kestro::devbroker {
 
 std::variant<QJsonObject, RequestError> parseRequest(const QByteArray& line)
@@ -19,6 +21,18 @@ std::variant<QJsonObject, RequestError> parseRequest(const QByteArray& line)
     if (!doc.isObject())
         return RequestError{code::badRequest, QStringLiteral("the request is not a JSON object")};
     return doc.object();
+}
+
+std::optional<qint64> requestId(const QJsonObject& request)
+{
+    constexpr double largest = 9007199254740991.0; // 2^53 - 1
+    const QJsonValue value = request.value(QStringLiteral("id"));
+    if (!value.isDouble())
+        return std::nullopt;
+    const double id = value.toDouble();
+    if (!(id >= 1 && id <= largest) || id != std::floor(id))
+        return std::nullopt;
+    return static_cast<qint64>(id);
 }
 
 bool startsTlsHandshake(const QByteArray& bytes)

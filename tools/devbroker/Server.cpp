@@ -9,13 +9,18 @@
 #include <QTimer>
 #include <cstdio>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kestro::devbroker {
 
 namespace {
 constexpr int acceptPauseMs = 200;
-}
+// A refused connection is told why and given this long to read it (TLS handshake included);
+// at most maxRefusing are told at once.
+constexpr int refusalMs = 3000;
+constexpr int maxRefusing = 16;
+} // namespace
 
 Server::Server(BrokerState& state, const Limits& limits, std::optional<QSslConfiguration> tls,
                bool verbose, QObject* parent)
@@ -63,6 +68,52 @@ bool Server::makeRoom()
     return false;
 }
 
+void Server::refuse(QTcpSocket* socket)
+{
+    socket->setParent(this);
+    if (m_refusing >= maxRefusing) {
+        // Told enough clients already: the rest are only closed.
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (m_verbose)
+        std::fprintf(stderr, "devbroker: %d connections, all logged on: refusing one\n",
+                     m_limits.maxConnections);
+    ++m_refusing;
+    connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
+    const auto tell = [this, socket] {
+        const QJsonObject answer{
+            {QStringLiteral("ok"), false},
+            {QStringLiteral("code"), code::stateFailure},
+            {QStringLiteral("description"),
+             QStringLiteral("the broker serves at most %1 connections at once; try again later")
+                 .arg(m_limits.maxConnections)}};
+        socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+        socket->flush();
+        // Only our side ends here. Closing the socket while the client's request lies unread
+        // in it would answer with a reset, which can throw the error line away before the
+        // client reads it; so the broker reads and drops whatever comes until the client
+        // closes, or the refusal time is up.
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(refusalMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    if (m_tls) {
+        // Over TLS the line goes inside the session, as every answer does.
+        auto* tls = static_cast<QSslSocket*>(socket);
+        connect(tls, &QSslSocket::encrypted, tls, tell);
+        tls->setSslConfiguration(*m_tls);
+        tls->startServerEncryption();
+    } else {
+        tell();
+    }
+}
+
 void Server::incomingConnection(qintptr descriptor)
 {
     QTcpSocket* socket = m_tls ? new QSslSocket : new QTcpSocket;
@@ -71,23 +122,9 @@ void Server::incomingConnection(qintptr descriptor)
         ::close(static_cast<int>(descriptor));
         return;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     if (!makeRoom()) {
-        if (m_verbose)
-            std::fprintf(stderr, "devbroker: %d connections, all logged on: refusing one\n",
-                         m_limits.maxConnections);
-        if (!m_tls) {
-            const QJsonObject answer{
-                {QStringLiteral("ok"), false},
-                {QStringLiteral("code"), code::stateFailure},
-                {QStringLiteral("description"),
-                 QStringLiteral("the broker serves at most %1 connections at once")
-                     .arg(m_limits.maxConnections)}};
-            socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
-        }
-        socket->setParent(this);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        socket->disconnectFromHost();
-        QTimer::singleShot(1000, socket, &QObject::deleteLater);
+        refuse(socket);
         return;
     }
     if (m_tls) {

@@ -33,12 +33,15 @@ private:
     // Makes room for one more connection: false when every connection has logged on.
     bool makeRoom();
     void acceptFailed(QAbstractSocket::SocketError error);
+    // Tells the client over the cap why it is refused (an error line without id) and closes.
+    void refuse(QTcpSocket* socket);
 
     BrokerState& m_state;
     const Limits& m_limits;
     std::optional<QSslConfiguration> m_tls;
     bool m_verbose;
     QList<QPointer<Session>> m_sessions; // oldest first
+    int m_refusing = 0;                  // refused connections still being told
 };
 
 } // namespace kestro::devbroker

@@ -10,12 +10,15 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <limits>
 
 namespace kestro::devbroker {
 
 namespace {
 
-constexpr qint64 chunkBytes = 1024 * 1024;
+// What the broker reads of a connection at a time, and what Qt may hold of it unread: small, so
+// that a connection held back (it does not read its answers) costs little beyond its answers.
+constexpr qint64 chunkBytes = 64 * 1024;
 constexpr int lingerMs = 500;
 constexpr int abandonMs = 5000;
 // The longest one client's requests keep the broker from the others at a time.
@@ -52,7 +55,7 @@ Session::Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, b
     m_socket->setParent(this);
     // Qt stops reading from the kernel once this much is waiting, so a client that sends faster
     // than the broker answers is held back by TCP itself.
-    m_socket->setReadBufferSize(4 * chunkBytes);
+    m_socket->setReadBufferSize(chunkBytes);
     connect(m_socket, &QTcpSocket::readyRead, this, &Session::readRequests);
     connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::answersRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -63,11 +66,7 @@ Session::Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, b
     });
     m_logonTimer.start(m_limits.logonTimeoutMs);
     m_lineTimer.setSingleShot(true);
-    connect(&m_lineTimer, &QTimer::timeout, this, [this] {
-        closeAfterError(code::badRequest,
-                        QStringLiteral("the request line was not finished: nothing came for %1 ms")
-                            .arg(m_limits.lineTimeoutMs));
-    });
+    connect(&m_lineTimer, &QTimer::timeout, this, &Session::lineTimedOut);
     log(QStringLiteral("connected"));
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         QTimer::singleShot(0, this, &QObject::deleteLater);
@@ -90,6 +89,57 @@ void Session::log(const QString& text) const
                      qPrintable(text));
 }
 
+void Session::armLineTimer()
+{
+    if (m_buffer.isEmpty()) {
+        m_lineTimer.stop();
+        m_lineClock.invalidate();
+        return;
+    }
+    if (!m_lineClock.isValid() || m_lineClockAt != m_linesHandled) {
+        // A new line began with the bytes just read.
+        m_lineClock.start();
+        m_lineClockAt = m_linesHandled;
+    }
+    const qint64 elapsed = m_lineClock.elapsed();
+    qint64 due = m_limits.lineTimeoutMs - m_lastByte.elapsed();
+    if (m_limits.minLineRate > 0) {
+        const qint64 rateDue =
+            Limits::lineGraceMs + m_buffer.size() * 1000 / m_limits.minLineRate - elapsed;
+        due = qMin(due, rateDue);
+    }
+    m_lineTimer.start(int(qBound(qint64(0), due + 1, qint64(std::numeric_limits<int>::max()))));
+}
+
+void Session::lineTimedOut()
+{
+    if (m_paused || m_closing)
+        return;
+    if (m_buffer.isEmpty() || !m_lineClock.isValid()) {
+        // No line left, or its time begins again after the client was held back.
+        armLineTimer();
+        return;
+    }
+    if (m_lastByte.elapsed() >= m_limits.lineTimeoutMs) {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request line was not finished: nothing came for %1 ms")
+                            .arg(m_limits.lineTimeoutMs));
+        return;
+    }
+    const qint64 elapsed = m_lineClock.elapsed();
+    if (m_limits.minLineRate > 0 &&
+        m_buffer.size() * 1000 < (elapsed - Limits::lineGraceMs) * m_limits.minLineRate) {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request line comes too slowly: %1 bytes in %2 s, and "
+                                       "the broker takes at least %3 bytes a second")
+                            .arg(m_buffer.size())
+                            .arg(elapsed / 1000.0, 0, 'f', 1)
+                            .arg(m_limits.minLineRate));
+        return;
+    }
+    armLineTimer();
+}
+
 bool Session::outputFull() const
 {
     return m_socket->bytesToWrite() > m_limits.maxOutputBytes;
@@ -100,6 +150,9 @@ void Session::answersRead()
     // Reading resumes once the client has taken half of what waited for it.
     if (m_paused && m_socket->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
         m_paused = false;
+        // The line's time counts from here: while held back, the client could not send it.
+        m_lineClock.invalidate();
+        m_lastByte.start();
         readRequests();
     }
 }
@@ -124,6 +177,7 @@ void Session::readRequests()
             return;
         }
         m_started = true;
+        m_lastByte.start();
         // Grow geometrically, but never past what the longest line needs.
         const qsizetype needed = m_buffer.size() + data.size();
         if (needed > m_buffer.capacity())
@@ -131,11 +185,8 @@ void Session::readRequests()
                 qMin(qMax(needed, 2 * m_buffer.capacity()), maxLineBytes + 2 * chunkBytes));
         m_buffer += data;
     }
-    // An unfinished line may wait for its next bytes only so long.
-    if (m_buffer.isEmpty())
-        m_lineTimer.stop();
-    else
-        m_lineTimer.start(m_limits.lineTimeoutMs);
+    // An unfinished line may wait for its next bytes only so long, and must keep up a least rate.
+    armLineTimer();
 }
 
 bool Session::answerBufferedLines()
@@ -154,6 +205,7 @@ bool Session::answerBufferedLines()
         if (outputFull()) {
             // The client is not reading its answers: read nothing more of it until it does.
             m_paused = true;
+            m_lineTimer.stop();
             more = false;
             break;
         }
@@ -167,6 +219,9 @@ bool Session::answerBufferedLines()
             return false;
     }
     m_buffer.remove(0, from);
+    // A long line once read leaves its room behind: give it back.
+    if (m_buffer.capacity() > 4 * chunkBytes && m_buffer.size() < m_buffer.capacity() / 4)
+        m_buffer.squeeze();
     m_searchFrom = more ? m_buffer.size() : 0;
     // Out to the kernel before the event loop runs again: when the client has half-closed its
     // side, the end of its input closes this socket in Qt, and answers still waiting in Qt's
@@ -182,12 +237,31 @@ bool Session::answerBufferedLines()
 
 void Session::handleLine(const QByteArray& line)
 {
+    ++m_linesHandled;
     auto parsed = parseRequest(line);
     if (const auto* error = std::get_if<RequestError>(&parsed)) {
         closeAfterError(error->code, error->description);
         return;
     }
     const QJsonObject& request = std::get<QJsonObject>(parsed);
+    // Ids run 1, 2, 3... on each connection, so that every answer can be matched to exactly one
+    // request: an answer taken for another request's would hide that request's outcome.
+    const std::optional<qint64> id = requestId(request);
+    if (!id) {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request has no valid \"id\" (a whole number from 1 "
+                                       "up, one more than the previous request's)"));
+        return;
+    }
+    if (*id != m_lastId + 1) {
+        closeAfterError(code::badRequest,
+                        QStringLiteral("the request's \"id\" is %1, but the next request on this "
+                                       "connection must have %2")
+                            .arg(*id)
+                            .arg(m_lastId + 1));
+        return;
+    }
+    m_lastId = *id;
     QJsonObject response;
     try {
         response = dispatch(request);
@@ -197,9 +271,7 @@ void Session::handleLine(const QByteArray& line)
                                {QStringLiteral("code"), e.code},
                                {QStringLiteral("description"), e.description}};
     }
-    // The answer carries the request's id, so the client can tell it answers that request.
-    if (const QJsonValue id = request.value(QStringLiteral("id")); !id.isUndefined())
-        response.insert(QStringLiteral("id"), id);
+    response.insert(QStringLiteral("id"), *id);
     respond(response);
 }
 
@@ -317,6 +389,9 @@ void Session::respond(const QJsonObject& response)
         return;
     QByteArray line = QJsonDocument(response).toJson(QJsonDocument::Compact);
     line += '\n';
+    // Qt keeps the array itself until the client has read it, room to grow included (up to
+    // as much again): the output bound counts bytes, so the room goes.
+    line.squeeze();
     m_socket->write(line);
 }
 

@@ -5,6 +5,7 @@
 #include "StatementRunner.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -47,6 +48,10 @@ private:
     // client can still read the answer before the connection goes.
     void closeAfterError(qint32 code, const QString& description);
     void log(const QString& text) const;
+    // (Re)arms the line timer for the unfinished line in m_buffer: it fires when the line has
+    // been silent for the line time-out, or when it falls behind the least rate.
+    void armLineTimer();
+    void lineTimedOut();
 
     QTcpSocket* m_socket;
     BrokerState& m_state;
@@ -54,6 +59,10 @@ private:
     const Limits& m_limits;
     QTimer m_logonTimer;
     QTimer m_lineTimer;
+    QElapsedTimer m_lineClock;   // since the first byte of the unfinished line
+    qint64 m_lineClockAt = -1;   // m_linesHandled when m_lineClock started
+    qint64 m_linesHandled = 0;
+    QElapsedTimer m_lastByte;    // since the last byte of the unfinished line came
     bool m_paused = false; // reading stopped until the client reads its answers
     bool m_tls;
     bool m_verbose;
@@ -61,6 +70,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_searchFrom = 0; // m_buffer holds no LF before this offset
     bool m_loggedOn = false;
+    qint64 m_lastId = 0; // of the last request answered on this connection
     bool m_closing = false;
     QString m_failureA;
     QString m_failureB;

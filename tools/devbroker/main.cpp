@@ -3,6 +3,7 @@
 #include "BrokerState.h"
 #include "Limits.h"
 #include "Server.h"
+#include "TicketKeys.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -164,6 +165,13 @@ int main(int argc, char* argv[])
         QStringLiteral("Seconds an unfinished request line may wait for more (default %1).")
             .arg(defaults.lineTimeoutMs / 1000.0),
         QStringLiteral("SECONDS"));
+    const QCommandLineOption minLineRateOption(
+        QStringLiteral("min-line-rate"),
+        QStringLiteral("Bytes a second a request line must arrive at, after its first %1 s; 0: "
+                       "any rate (default %2).")
+            .arg(Limits::lineGraceMs / 1000)
+            .arg(defaults.minLineRate),
+        QStringLiteral("BYTES"));
     const QCommandLineOption logTextMaxOption(
         QStringLiteral("log-text-max"),
         QStringLiteral("Characters of a statement logged before it is shortened (default %1).")
@@ -175,7 +183,7 @@ int main(int argc, char* argv[])
         QStringLiteral("BYTES"));
     parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption, tlsCertOption,
                        tlsKeyOption, maxConnectionsOption, maxOutputOption, logonTimeoutOption,
-                       lineTimeoutOption, logTextMaxOption, logFileMaxOption});
+                       lineTimeoutOption, minLineRateOption, logTextMaxOption, logFileMaxOption});
     parser.process(app);
 
     if (!parser.isSet(listenOption) || !parser.isSet(stateOption))
@@ -215,6 +223,7 @@ int main(int argc, char* argv[])
         int(1000 * number(logonTimeoutOption, 0.1, 86'400, limits.logonTimeoutMs / 1000.0));
     limits.lineTimeoutMs =
         int(1000 * number(lineTimeoutOption, 0.1, 86'400, limits.lineTimeoutMs / 1000.0));
+    limits.minLineRate = qint64(number(minLineRateOption, 0, 1e9, double(limits.minLineRate)));
     limits.logTextMax = qsizetype(number(logTextMaxOption, 16, 1e9, double(limits.logTextMax)));
     limits.logFileMax = qint64(number(logFileMaxOption, 4096, 1e15, double(limits.logFileMax)));
     if (!limitError.isEmpty())
@@ -227,6 +236,9 @@ int main(int argc, char* argv[])
     if (parser.isSet(tlsCertOption)) {
         if (!QSslSocket::supportsSsl())
             return fail(QStringLiteral("TLS is not available (no OpenSSL backend for Qt)"));
+        if (!shareSessionTicketKey())
+            std::fprintf(stderr, "kestro-devbroker: sessions cannot be resumed (OpenSSL refused "
+                                 "the shared ticket key)\n");
         QString tlsError;
         tls = tlsConfiguration(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
         if (!tls)
