@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlResult>
 #include <QUrl>
 #include <QUrlQuery>
@@ -67,9 +66,38 @@ std::function<void()> stopperOf(const QSqlDatabase& db, const QSqlQuery& prepare
     return {};
 }
 
-// The statement's text with each "?" outside quotes replaced by its value as the driver writes
-// a literal (strings through the client library's escaping).
-QString withValues(const QSqlDatabase& db, const Statement& statement)
+// A value as a PostgreSQL literal. Text goes in an escape string (E'...') with its backslashes
+// and quotes doubled, which reads the same whatever standard_conforming_strings says.
+QString postgresLiteral(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("NULL");
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'g', 17);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        break;
+    }
+    QString text = value.metaType().id() == QMetaType::QDateTime
+                       ? EventConnection::dateTimeText(value.toDateTime(), Dialect::PostgreSQL)
+                       : value.toString();
+    text.replace(u'\\', QStringLiteral("\\\\"));
+    text.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("E'") + text + QLatin1Char('\'');
+}
+
+// The statement's text with each "?" outside quotes replaced by its value as a literal.
+QString withValues(const Statement& statement)
 {
     if (statement.values.isEmpty())
         return statement.text;
@@ -86,13 +114,7 @@ QString withValues(const QSqlDatabase& db, const Statement& statement)
         } else if (c == u'?') {
             if (next >= statement.values.size())
                 throw Failure(QStringLiteral("The statement has more places than values."));
-            const QVariant& value = statement.values[next++];
-            QVariant written = value;
-            if (value.metaType().id() == QMetaType::QDateTime)
-                written = EventConnection::dateTimeText(value.toDateTime(), Dialect::PostgreSQL);
-            QSqlField field(QString(), written.metaType());
-            field.setValue(written);
-            text += db.driver()->formatValue(field);
+            text += postgresLiteral(statement.values[next++]);
             continue;
         }
         text += c;
@@ -361,9 +383,9 @@ QSqlQuery EventConnection::run(const Statement& statement, StatementCancel* canc
     const QSqlDatabase db = database();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    // libpq: one round trip with the values written in by the driver's own quoting (libpq's
-    // escaping), as psql sends a statement; its prepared form costs a PREPARE, an EXECUTE and a
-    // DEALLOCATE, and takes no statement but select, insert, update and delete.
+    // libpq: one round trip with the values written in as literals, as psql sends a statement;
+    // the driver's prepared form costs a PREPARE, an EXECUTE and a DEALLOCATE, and takes no
+    // statement but select, insert, update and delete.
     const bool direct = db.driverName() == u"QPSQL";
     if (direct) {
         query.setForwardOnly(true);
@@ -379,7 +401,7 @@ QSqlQuery EventConnection::run(const Statement& statement, StatementCancel* canc
     }
     if (cancel && !cancel->arm(stopperOf(db, query)))
         throw Failure(QStringLiteral("The statement was cancelled."));
-    const bool ran = direct ? query.exec(withValues(db, statement)) : query.exec();
+    const bool ran = direct ? query.exec(withValues(statement)) : query.exec();
     if (cancel)
         cancel->disarm();
     if (!ran)

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void reopenKeepsThePlace();
     void deleteInOneTransaction_data() { addBackends(); }
     void deleteInOneTransaction();
+    void valuesArriveAsWritten_data() { addBackends(); }
+    void valuesArriveAsWritten();
     void badStatementFails_data() { addBackends(); }
     void badStatementFails();
 
@@ -989,6 +991,23 @@ void tst_eventstore::reopenKeepsThePlace()
         QCOMPARE(idsOf(after.current()), now.mid(0, at % 100 == 0 ? 100 : at % 100));
         QCOMPARE(idsOf(after.last()), now.mid(at + ((int(now.size()) - at - 1) / 100) * 100));
     }
+}
+
+// Values travel apart from the text, or as literals that read back exactly what was given:
+// quotes, backslashes and what looks like SQL stay text.
+void tst_eventstore::valuesArriveAsWritten()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    for (const QString& value :
+         {QStringLiteral("it's"), QStringLiteral("back\\slash\\'"), QStringLiteral("E'x' or 1=1 --"),
+          QStringLiteral("?"), QStringLiteral("\"{ok}\" ; drop table EVENT_LOG_TABLE")}) {
+        QSqlQuery query = db->connection().run(
+            {QStringLiteral("select cast(? as varchar(200)), ?"), {value, 42}});
+        QVERIFY(query.next());
+        QCOMPARE(query.value(0).toString(), value);
+        QCOMPARE(query.value(1).toInt(), 42);
+    }
+    QCOMPARE(db->count("EVENT_LOG_TABLE"), 0);
 }
 
 void tst_eventstore::deleteInOneTransaction()
