@@ -1,19 +1,17 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages into dist/ (or $KESTRO_DIST_DIR): kestro (the console and
-# kestro-userdb) and kestro-devtools (the development broker and the event generator), from a
-# build of their own in build-package/ (or $KESTRO_PACKAGE_BUILD_DIR) installed under /usr.
+# kestro-userdb) and kestro-devtools (the development broker and the event generator). They are
+# made from the usual build in build/ (or $KESTRO_BUILD_DIR), set to install under /usr, so
+# after scripts/test.sh only the few files that know the install folders are compiled again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup-debian.sh"
-build=${KESTRO_PACKAGE_BUILD_DIR:-$root/build-package}
+build=${KESTRO_BUILD_DIR:-$root/build}
 dist=${KESTRO_DIST_DIR:-$root/dist}
-# Debian's hardening flags (stack protector, fortified functions, full RELRO and BIND_NOW).
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DKESTRO_BUILD_TESTS=OFF -DKESTRO_WERROR=ON >/dev/null
-cmake --build "$build" -j"${KESTRO_JOBS:-$(nproc)}"
+  -DKESTRO_WERROR=ON >/dev/null
+cmake --build "$build" -j"${KESTRO_JOBS:-$(nproc)}" --target kestro kestro-userdb \
+  kestro-devbroker kestro-eventgen kestro_icons kestro_docs
 mkdir -p "$dist"
 rm -f "$dist"/kestro_*.deb "$dist"/kestro-devtools_*.deb
 (cd "$build" && cpack -G DEB -B "$build/cpack" >/dev/null)
