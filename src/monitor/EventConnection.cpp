@@ -13,6 +13,8 @@
 #include <atomic>
 
 #include <libpq-fe.h>
+
+#include <memory>
 #include <sql.h>
 #include <sqlite3.h>
 
@@ -66,9 +68,19 @@ std::function<void()> stopperOf(const QSqlDatabase& db, const QSqlQuery& prepare
     return {};
 }
 
-// A value as a PostgreSQL literal. Text goes in an escape string (E'...') with its backslashes
-// and quotes doubled, which reads the same whatever standard_conforming_strings says.
-QString postgresLiteral(const QVariant& value)
+// The PostgreSQL connection behind a QPSQL database, or null.
+PGconn* postgresConnection(const QSqlDatabase& db)
+{
+    const QVariant connection = db.driver()->handle();
+    const QByteArrayView type(connection.typeName() ? connection.typeName() : "");
+    if (type != "PGconn*" && type != "pg_conn*")
+        return nullptr;
+    return *static_cast<PGconn* const*>(connection.constData());
+}
+
+// A value as a PostgreSQL literal. Text is quoted by libpq itself (PQescapeLiteral), for the
+// connection's encoding and its standard_conforming_strings, so no value can end its literal.
+QString postgresLiteral(PGconn* connection, const QVariant& value)
 {
     if (value.isNull() || !value.isValid())
         return QStringLiteral("NULL");
@@ -88,16 +100,22 @@ QString postgresLiteral(const QVariant& value)
     default:
         break;
     }
-    QString text = value.metaType().id() == QMetaType::QDateTime
-                       ? EventConnection::dateTimeText(value.toDateTime(), Dialect::PostgreSQL)
-                       : value.toString();
-    text.replace(u'\\', QStringLiteral("\\\\"));
-    text.replace(u'\'', QStringLiteral("''"));
-    return QStringLiteral("E'") + text + QLatin1Char('\'');
+    const QString text = value.metaType().id() == QMetaType::QDateTime
+                             ? EventConnection::dateTimeText(value.toDateTime(), Dialect::PostgreSQL)
+                             : value.toString();
+    const QByteArray utf8 = text.toUtf8();
+    if (!connection)
+        throw Failure(QStringLiteral("The PostgreSQL connection is not open."));
+    std::unique_ptr<char, decltype(&PQfreemem)> quoted(
+        PQescapeLiteral(connection, utf8.constData(), size_t(utf8.size())), PQfreemem);
+    if (!quoted)
+        throw Failure(QStringLiteral("A value could not be quoted for PostgreSQL: %1")
+                          .arg(QString::fromUtf8(PQerrorMessage(connection)).trimmed()));
+    return QString::fromUtf8(quoted.get());
 }
 
 // The statement's text with each "?" outside quotes replaced by its value as a literal.
-QString withValues(const Statement& statement)
+QString withValues(PGconn* connection, const Statement& statement)
 {
     if (statement.values.isEmpty())
         return statement.text;
@@ -114,7 +132,7 @@ QString withValues(const Statement& statement)
         } else if (c == u'?') {
             if (next >= statement.values.size())
                 throw Failure(QStringLiteral("The statement has more places than values."));
-            text += postgresLiteral(statement.values[next++]);
+            text += postgresLiteral(connection, statement.values[next++]);
             continue;
         }
         text += c;
@@ -401,7 +419,7 @@ QSqlQuery EventConnection::run(const Statement& statement, StatementCancel* canc
     }
     if (cancel && !cancel->arm(stopperOf(db, query)))
         throw Failure(QStringLiteral("The statement was cancelled."));
-    const bool ran = direct ? query.exec(withValues(statement)) : query.exec();
+    const bool ran = direct ? query.exec(withValues(postgresConnection(db), statement)) : query.exec();
     if (cancel)
         cancel->disarm();
     if (!ran)

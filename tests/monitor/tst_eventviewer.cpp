@@ -586,7 +586,7 @@ void tst_eventviewer::longTextsAreReadWholeOnDemand()
 namespace {
 
 // The process's peak resident memory since the last reset, in bytes; -1 where it cannot be read.
-qint64 peakResident()
+[[maybe_unused]] qint64 peakResident()
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -597,7 +597,7 @@ qint64 peakResident()
     return -1;
 }
 
-bool resetPeakResident()
+[[maybe_unused]] bool resetPeakResident()
 {
     QFile refs(QStringLiteral("/proc/self/clear_refs"));
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
