@@ -46,6 +46,7 @@ private Q_SLOTS:
     void whatIsTold_data();
     void whatIsTold();
     void noServiceNoError();
+    void trayShowsTheWorstSinceLooked();
 
 private:
     bool startBus(QProcess& daemon, QString& address);
@@ -289,6 +290,34 @@ void TestFailureWatch::noServiceNoError()
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("bare"));
     test::stopServerProcess(bare);
+}
+
+void TestFailureWatch::trayShowsTheWorstSinceLooked()
+{
+    FailureWatch watch(QStringLiteral("Fidaware Upload"), NotifyOn::Errors);
+    watch.start(m_db->connection());
+    TrayState tray;
+    QCOMPARE(tray.level(), TrayLevel::NoRecords);
+    QCOMPARE(tray.toolTip(watch.view()), QStringLiteral("Fidaware Upload: no new records"));
+
+    uploads(1, {"p", "e", "p"});
+    watch.check(m_db->connection());
+    tray.add(watch.lastCheck());
+    QCOMPARE(tray.level(), TrayLevel::Errors);
+    // Later successes do not hide an error the operator has not looked at.
+    uploads(4, {"p"});
+    QVERIFY(!watch.check(m_db->connection()));
+    tray.add(watch.lastCheck());
+    QCOMPARE(tray.level(), TrayLevel::Errors);
+    QCOMPARE(tray.toolTip(watch.view()), QStringLiteral("Fidaware Upload: 4 new records, 1 failed"));
+
+    tray.looked();
+    QCOMPARE(tray.level(), TrayLevel::NoRecords);
+    uploads(5, {"p"});
+    watch.check(m_db->connection());
+    tray.add(watch.lastCheck());
+    QCOMPARE(tray.level(), TrayLevel::AllSucceeded);
+    QCOMPARE(tray.toolTip(watch.view()), QStringLiteral("Fidaware Upload: 1 new record, 0 failed"));
 }
 
 KESTRO_TEST_MAIN(TestFailureWatch)

@@ -79,6 +79,7 @@ std::optional<NewRecords> FailureWatch::check(EventConnection& connection)
         return std::nullopt;
     QSqlQuery query = connection.run(statement);
     NewRecords found;
+    m_last = {};
     found.errors = m_notifyOn == NotifyOn::Errors;
     qint64 highest = m_lastSeen;
     const QString idName = idColumn(m_kind);
@@ -88,6 +89,7 @@ std::optional<NewRecords> FailureWatch::check(EventConnection& connection)
         highest = std::max(highest, id);
         const QVariant status = valueOf(query, statusColumn(m_kind), isNull);
         const bool failed = RowRenderer::statusText(m_kind, status, isNull) != u"Success";
+        ++(failed ? found.failed : found.succeeded);
         if (found.errors && !failed)
             continue;
         if (found.count++ == 0) {
@@ -97,6 +99,7 @@ std::optional<NewRecords> FailureWatch::check(EventConnection& connection)
         }
     }
     m_lastSeen = highest;
+    m_last = found;
     if (found.count == 0)
         return std::nullopt;
     return found;
@@ -112,6 +115,31 @@ QString notificationSummary(const NewRecords& found, const QString& view)
 QString notificationBody(const NewRecords& found)
 {
     return QStringLiteral("Newest: %1, error code %2").arg(found.object, found.errorCode);
+}
+
+void TrayState::add(const NewRecords& found)
+{
+    m_succeeded += found.succeeded;
+    m_failed += found.failed;
+}
+
+TrayLevel TrayState::level() const
+{
+    if (m_failed > 0)
+        return TrayLevel::Errors;
+    return m_succeeded > 0 ? TrayLevel::AllSucceeded : TrayLevel::NoRecords;
+}
+
+QString TrayState::toolTip(const QString& view) const
+{
+    const int records = m_succeeded + m_failed;
+    if (records == 0)
+        return QStringLiteral("%1: no new records").arg(view.trimmed());
+    return QStringLiteral("%1: %2 new record%3, %4 failed")
+        .arg(view.trimmed())
+        .arg(records)
+        .arg(records == 1 ? QString() : QStringLiteral("s"))
+        .arg(m_failed);
 }
 
 } // namespace kestro::monitor

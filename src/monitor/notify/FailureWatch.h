@@ -22,6 +22,27 @@ struct NewRecords {
     QString object;
     QString errorCode;
     bool errors = true; // counted as errors (NotifyOn::Errors) or as any records (NotifyOn::All)
+    // Every new record of the check, told or not: those that succeeded and those that did not.
+    int succeeded = 0;
+    int failed = 0;
+};
+
+// What the tray shows: the worst of the records that arrived since the operator last looked at
+// the viewer.
+enum class TrayLevel { NoRecords, AllSucceeded, Errors };
+
+class TrayState {
+public:
+    void add(const NewRecords& found);
+    // The operator looked at the viewer: what came before is seen.
+    void looked() { m_succeeded = m_failed = 0; }
+    TrayLevel level() const;
+    // "Fidaware Upload: 12 new records, 3 failed" or "Fidaware Upload: no new records".
+    QString toolTip(const QString& view) const;
+
+private:
+    int m_succeeded = 0;
+    int m_failed = 0;
 };
 
 // Watches one view of the event viewer for records that arrive after the watch began. Each
@@ -43,6 +64,8 @@ public:
     Statement checkStatement() const;
     // Runs the check; answers what is worth telling, or none.
     std::optional<NewRecords> check(EventConnection& connection);
+    // The whole of the last check, told or not (for the tray).
+    const NewRecords& lastCheck() const { return m_last; }
 
 private:
     QString m_view;
@@ -50,6 +73,7 @@ private:
     NotifyOn m_notifyOn;
     qint64 m_lastSeen = 0;
     bool m_started = false;
+    NewRecords m_last;
 };
 
 // "3 new errors in Fidaware Upload", "1 new record in RESAX".
