@@ -107,6 +107,22 @@ void loadBrokerSettings(const QSettings& ini, InstallationSettings& s, QStringLi
     s.brokerCaFile = ini.value(QStringLiteral("BrokerCaFile"), s.brokerCaFile).toString().trimmed();
 }
 
+// NotifyOn: errors, all or off.
+void loadNotifyOn(const QSettings& ini, InstallationSettings& s)
+{
+    const QString key = QStringLiteral("NotifyOn");
+    if (!ini.contains(key))
+        return;
+    const QString text = rawText(ini.value(key)).trimmed().toLower();
+    if (text == u"errors" || text == u"all" || text == u"off") {
+        s.notifyOn = text;
+        return;
+    }
+    s.notifyOn = QStringLiteral("errors");
+    s.settingsErrors << u"NotifyOn must be errors, all or off, not \"%1\"; errors is used."_s.arg(
+        rawText(ini.value(key)));
+}
+
 } // namespace
 
 InstallationSettings::InstallationSettings()
@@ -162,6 +178,7 @@ void loadSettingsFrom(const QString& path)
     QStringList brokerErrors;
     loadWholeNumbers(ini, s, brokerErrors);
     loadBrokerSettings(ini, s, brokerErrors);
+    loadNotifyOn(ini, s);
     if (!brokerErrors.isEmpty())
         s.brokerSettingsError = QStringLiteral("The broker settings in %1 are not valid: %2.")
                                     .arg(ini.fileName(), brokerErrors.join(QStringLiteral("; ")));

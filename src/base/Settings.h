@@ -27,6 +27,9 @@ struct InstallationSettings {
     int historyVersions; // HistoryVersions: versions of each broker file kept
     // EventPollSeconds: how often the event viewer looks for new records; 0: never.
     int eventPollSeconds;
+    // NotifyOn: which new records of the watched view the desktop is told of: "errors", "all"
+    // or "off" (always lower-case here).
+    QString notifyOn = QStringLiteral("errors");
     // Every setting of the file that is not valid, one sentence each naming the key, the
     // accepted values and what is used instead; start-up tells them.
     QStringList settingsErrors;

@@ -129,6 +129,21 @@ private Q_SLOTS:
         QCOMPARE(settings().passwordHashIterations, 7);
     }
 
+    // NotifyOn takes errors, all or off in any case; anything else is told and errors is used.
+    void notifyOn()
+    {
+        load({"NotifyOn= ALL "});
+        QCOMPARE(settings().notifyOn, QStringLiteral("all"));
+        QVERIFY(settings().settingsErrors.isEmpty());
+        load({"NotifyOn=Off"});
+        QCOMPARE(settings().notifyOn, QStringLiteral("off"));
+        load({"NotifyOn=failures"});
+        QCOMPARE(settings().notifyOn, QStringLiteral("errors"));
+        QCOMPARE(settings().settingsErrors,
+                 QStringList{"NotifyOn must be errors, all or off, not \"failures\"; errors is used."});
+        QVERIFY(settings().brokerSettingsError.isEmpty());
+    }
+
     void defaults()
     {
         const InstallationSettings fresh;
@@ -136,6 +151,7 @@ private Q_SLOTS:
         QCOMPARE(fresh.brokerTimeoutMs, 30'000);
         QCOMPARE(fresh.historyVersions, 200);
         QCOMPARE(fresh.eventPollSeconds, 15);
+        QCOMPARE(fresh.notifyOn, QStringLiteral("errors"));
         QVERIFY(fresh.settingsErrors.isEmpty());
     }
 

@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "base/FailureMessage.h"
 #include "base/InterfaceKeys.h"
+#include "monitor/notify/SessionWatch.h"
 #include "base/Prompter.h"
 #include "base/Settings.h"
 #include "base/gui/CenterChildForm.h"
@@ -386,6 +387,7 @@ void frmEventViewer::loadEvents(const QString& order)
     showPage([&rows] { return rows; });
     startCount();
     startPolling();
+    monitor::sessionWatch().watch(strConnString, strInterface);
 }
 
 void frmEventViewer::startPolling()
