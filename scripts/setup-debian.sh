@@ -13,7 +13,7 @@ packages=(
   unixodbc unixodbc-dev tdsodbc odbc-postgresql
   sqlite3 libsqlite3-dev
   postgresql
-  python3 python3-aiosmtpd time bc
+  python3 python3-aiosmtpd python3-dbusmock time bc
   xvfb xauth
   python3-pyatspi at-spi2-core dbus-x11
   fonts-dejavu-core

@@ -6,6 +6,7 @@
 #include "access/gui/frmUsers.h"
 #include "broker/Runner.h"
 #include "broker/gui/frmLoginParams.h"
+#include "monitor/notify/SessionWatch.h"
 #include "base/InterfaceKeys.h"
 #include "base/Prompter.h"
 #include "base/gui/ChildWindows.h"
@@ -56,6 +57,9 @@ void mdiBoiList::mnuLogin_Click()
     closeActiveChild();
     // A successful login switches the menus; the caption stays as start-up set it.
     frmLogin login(this);
+    // A new operator's session starts: the previous one's failure watch ends with it.
+    connect(&login, &frmLogin::interfaceMenusRequested, this,
+            [] { monitor::sessionWatch().stop(); });
     connect(&login, &frmLogin::interfaceMenusRequested, this, &mdiBoiList::showInterfaceMenus);
     showModal(login);
 }
