@@ -285,11 +285,13 @@ class Screen:
         self.press(node)
 
     def message(self, timeout=30):
-        """The text of the message box on top, and its OK button."""
+        """The text of the message box on top, and its OK button. The progress of a wait
+        ("Please wait") is no message: what the wait ends in is."""
         deadline = time.time() + timeout
         while time.time() < deadline:
             for node in self.walk(self.app):
-                if self.role(node) in ("dialog", "alert") and self.showing(node):
+                if (self.role(node) in ("dialog", "alert") and self.showing(node)
+                        and self.name(node) != "Please wait"):
                     texts = [self.name(n) for n in self.walk(node)
                              if self.role(n) == "label" and self.name(n)]
                     if texts:
