@@ -138,8 +138,9 @@ QString PostgresServer::odbcConnectionString() const
 
 QString PostgresServer::libpqConnectionString() const
 {
-    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=%3 password='%4'")
-        .arg(m_port)
+    return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 password='%5'")
+        .arg(m_dir.path())
+        .arg(socketPort)
         .arg(database(), user(), m_password);
 }
 
