@@ -2,15 +2,18 @@
 // and timed until the list is painted and the window system has it, in paired alternating runs
 // (the strip's count runs on its own connection while page 1 is drawn). Also times the strip's
 // count itself, from the click until its bars arrive.
+#include "monitor/EventCatalogue.h"
 #include "monitor/EventHistogram.h"
+#include "monitor/EventSearch.h"
 #include "monitor/gui/DayStrip.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "base/ApplicationState.h"
 #include "base/Settings.h"
-#include "base/gui/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -21,15 +24,20 @@ using namespace kestro;
 
 namespace {
 
-class SilentPrompter : public Prompter {
+class SilentPrompter final : public Prompter {
 public:
     int messages = 0;
-    PromptAnswer ask(const PromptRequest& request) override
+    MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
     {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
         ++messages;
-        std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
-        return request.defaultAnswer;
+        return MessageAnswer::Ok;
     }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool showConnectionParameters() override { return false; }
 };
 
 double median(QList<double> v)
@@ -44,7 +52,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE]\n");
+        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png [DAY]]\n");
         return 2;
     }
     const QString connectionString = QString::fromLocal8Bit(argv[1]);
@@ -60,7 +68,21 @@ int main(int argc, char* argv[])
     viewer.show();
     while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The Fidaware upload view, or a search of one day of it (argument 5: yyyy-MM-dd).
+    const QString view = QStringLiteral("Fidaware Upload");
+    const QDate day = argc > 5 ? QDate::fromString(QString::fromLocal8Bit(argv[5]), Qt::ISODate) : QDate();
+    viewer.strInterface = view;
+    viewer.strQuery = day.isValid() ? monitor::buildSearchStatement({QStringLiteral("fidaware upload"),
+                                                                     QStringLiteral("All"), QString(),
+                                                                     QString(), std::nullopt, day})
+                                    : monitor::Statement{monitor::buildDefaultQuery(view), {}};
+    viewer.loadEvents(QString());
     auto* refresh = viewer.findChild<QAbstractButton*>(QStringLiteral("cmdRefresh"));
+    // The strip has answered: its bars, or why it has none.
+    auto stripAnswered = [&viewer] {
+        const auto* note = viewer.dayStrip()->findChild<QLabel*>(QStringLiteral("lblStripNote"));
+        return !viewer.dayStrip()->buckets().isEmpty() || note->text() != QStringLiteral("Counting...");
+    };
     QList<double> with, without, bars;
     auto drawnAfterRefresh = [&] {
         QElapsedTimer clock;
@@ -79,7 +101,7 @@ int main(int argc, char* argv[])
             clock.start();
             const double drawn = drawnAfterRefresh();
             if (counted) {
-                while (viewer.dayStrip()->buckets().isEmpty() && clock.elapsed() < 600000)
+                while (!stripAnswered() && clock.elapsed() < 600000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 if (i > 0)
                     bars << clock.nsecsElapsed() / 1e6;
@@ -102,5 +124,17 @@ int main(int argc, char* argv[])
                 *std::max_element(without.begin(), without.end()));
     std::printf("strip's bars arrive after:       median %.1f ms (in the background)\n",
                 median(bars));
+    if (argc > 4) {
+        // A picture of the window as the operator sees it, the bars drawn.
+        gui::frmEventViewer::setDayStripCounted(true);
+        refresh->click();
+        QElapsedTimer wait;
+        wait.start();
+        while (!stripAnswered() && wait.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        std::printf("strip: %s\n", qPrintable(viewer.dayStrip()->findChild<QLabel*>(QStringLiteral("lblStripNote"))->text()));
+        viewer.grab().save(QString::fromLocal8Bit(argv[4]));
+    }
     return prompts.messages == 0 ? 0 : 1;
 }

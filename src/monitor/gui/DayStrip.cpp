@@ -37,7 +37,8 @@ public:
         setAccessibleName(name);
         setAccessibleDescription(QStringLiteral("Shows these records in the list"));
         setToolTip(name);
-        setFocusPolicy(Qt::StrongFocus);
+        // Reached by a click; Tab stays on the window's own chain of controls.
+        setFocusPolicy(Qt::ClickFocus);
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         setMinimumWidth(4);
