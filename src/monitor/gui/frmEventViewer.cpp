@@ -162,6 +162,14 @@ void frmEventViewer::buildControls()
     lblNewRecords->setObjectName(QStringLiteral("lblNewRecords"));
     // A failed check's description may be long: it wraps instead of widening the window.
     lblNewRecords->setWordWrap(true);
+    m_strip = new monitor::DayStrip(this);
+    connect(m_strip, &monitor::DayStrip::bucketChosen, this,
+            [this](const monitor::Bucket& bucket, monitor::BucketSize size) { narrowTo(bucket, size); });
+    connect(m_strip, &monitor::DayStrip::wholeViewChosen, this, [this] { showWholeView(); });
+    connect(&m_histogram, &monitor::BackgroundHistogram::counted, m_strip,
+            &monitor::DayStrip::setBuckets);
+    connect(&m_histogram, &monitor::BackgroundHistogram::failed, m_strip,
+            &monitor::DayStrip::showUnavailable);
     tmrPoll = new QTimer(this);
     tmrPoll->setObjectName(QStringLiteral("tmrPoll"));
     connect(tmrPoll, &QTimer::timeout, this, [this] { pollNewRecords(); });
@@ -207,6 +215,7 @@ void frmEventViewer::buildControls()
     // A window narrower than its buttons scrolls instead of squeezing them.
     auto* layout = new QVBoxLayout(scrollingPage(this, PageGrowth::Fill));
     layout->addLayout(top);
+    layout->addWidget(m_strip);
     layout->addWidget(lstEvtViewer, 1);
     layout->addLayout(paging);
     layout->addLayout(bottom);
@@ -330,6 +339,7 @@ void frmEventViewer::closeDatabase()
     // A count still running is of no use any more.
     m_count.abandon();
     m_countBefore.abandon();
+    m_histogram.abandon();
     rsEvents.close();
     conEvents.close();
 }
@@ -350,6 +360,10 @@ void frmEventViewer::loadEvents(const QString& order)
         tell(QStringLiteral("No events maintained for this interface"));
         return;
     }
+    // A new search or view ends a narrowing to one bar.
+    if (m_narrowing && !(strQuery == m_narrowing->narrowed))
+        m_narrowing.reset();
+    m_strip->setNarrowed(m_narrowing.has_value());
     // Every load shows the records in the order it asks for.
     m_localSortColumn = -1;
     lstEvtViewer->header()->setSortIndicatorShown(false);
@@ -386,8 +400,56 @@ void frmEventViewer::loadEvents(const QString& order)
     }
     showPage([&rows] { return rows; });
     startCount();
+    // Narrowed, the strip keeps the whole view's bars to choose another from.
+    if (!m_narrowing)
+        startHistogram();
     startPolling();
     monitor::sessionWatch().watch(strConnString, strInterface);
+}
+
+namespace {
+bool g_dayStripCounted = true;
+}
+
+void frmEventViewer::setDayStripCounted(bool counted)
+{
+    g_dayStripCounted = counted;
+}
+
+void frmEventViewer::startHistogram()
+{
+    if (!g_dayStripCounted)
+        return;
+    if (!rsEvents.isOpen() || !rsEvents.paging()) {
+        m_histogram.abandon();
+        m_strip->setBuckets({}, monitor::BucketSize::Day);
+        return;
+    }
+    m_strip->showCounting();
+    const bool oneDay = strQuery.day.isValid();
+    m_histogram.start(strConnString, conEvents.dialect(), rsEvents.countStatement(),
+                      monitor::listKind(strInterface),
+                      oneDay ? monitor::BucketSize::Hour : monitor::BucketSize::Day,
+                      rsEvents.paging()->bound(), strQuery.day);
+}
+
+void frmEventViewer::narrowTo(const monitor::Bucket& bucket, monitor::BucketSize size)
+{
+    const monitor::Statement whole = m_narrowing ? m_narrowing->whole : strQuery;
+    const monitor::Statement narrowed =
+        monitor::narrowedStatement(whole, monitor::listKind(strInterface), bucket, size);
+    m_narrowing = Narrowing{whole, narrowed, monitor::bucketSpan(bucket, size)};
+    strQuery = narrowed;
+    loadEvents(QString());
+}
+
+void frmEventViewer::showWholeView()
+{
+    if (!m_narrowing)
+        return;
+    strQuery = m_narrowing->whole;
+    m_narrowing.reset();
+    loadEvents(QString());
 }
 
 void frmEventViewer::startPolling()
@@ -422,11 +484,13 @@ void frmEventViewer::showPageStatus()
         return;
     }
     const int records = rsEvents.recordCount();
-    lblPageStatus->setText(QStringLiteral("Page %1 of %2 (%3 %4)")
+    lblPageStatus->setText(QStringLiteral("Page %1 of %2 (%3 %4%5)")
                                .arg(page, locale.toString(rsEvents.pageCount()),
                                     locale.toString(records),
                                     records == 1 ? QStringLiteral("record")
-                                                 : QStringLiteral("records")));
+                                                 : QStringLiteral("records"),
+                                    m_narrowing ? QStringLiteral(" of ") + m_narrowing->span
+                                                : QString()));
 }
 
 void frmEventViewer::pollNewRecords()

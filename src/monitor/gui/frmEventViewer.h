@@ -3,8 +3,10 @@
 #include "monitor/BackgroundCount.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
+#include "monitor/EventHistogram.h"
 #include "monitor/EventResult.h"
 #include "monitor/Statement.h"
+#include "monitor/gui/DayStrip.h"
 #include "monitor/gui/EventList.h"
 
 #include <QPoint>
@@ -113,6 +115,12 @@ public:
     // The statement of the last load, with its order, and the result it opened.
     monitor::Statement openedStatement() const { return m_opened; }
     const monitor::EventResult& result() const { return rsEvents; }
+    // The day at a glance above the list; a bar's click narrows the load to its hour or day.
+    monitor::DayStrip* dayStrip() const { return m_strip; }
+    void narrowTo(const monitor::Bucket& bucket, monitor::BucketSize size);
+    void showWholeView();
+    // Benchmarks: the strip's count left out, to measure page 1 with and without it.
+    static void setDayStripCounted(bool counted);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -133,6 +141,7 @@ private:
     // The new-records check runs while the window is shown, from a load that succeeded.
     void startPolling();
     void showPageStatus();
+    void startHistogram();
 
     QLabel* lblHeader = nullptr;
     QLabel* lblInterfaces = nullptr;
@@ -159,6 +168,16 @@ private:
     monitor::BackgroundCount m_count;
     monitor::BackgroundCount m_countBefore; // the records before a kept place
     LoadedView m_loaded;
+    monitor::DayStrip* m_strip = nullptr;
+    monitor::BackgroundHistogram m_histogram;
+    // While the load is narrowed to one bar: the view's own statement, the narrowed one, and
+    // what the page line says it holds.
+    struct Narrowing {
+        monitor::Statement whole;
+        monitor::Statement narrowed;
+        QString span;
+    };
+    std::optional<Narrowing> m_narrowing;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
     bool m_shown = false;

@@ -1,0 +1,140 @@
+// Page 1 of a view with and without the day strip's grouped count beside it: Refresh is clicked
+// and timed until the list is painted and the window system has it, in paired alternating runs
+// (the strip's count runs on its own connection while page 1 is drawn). Also times the strip's
+// count itself, from the click until its bars arrive.
+#include "monitor/EventCatalogue.h"
+#include "monitor/EventHistogram.h"
+#include "monitor/EventSearch.h"
+#include "monitor/gui/DayStrip.h"
+#include "monitor/gui/frmEventViewer.h"
+#include "base/ApplicationState.h"
+#include "base/Settings.h"
+#include "base/Prompter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cstdio>
+
+using namespace kestro;
+
+namespace {
+
+class SilentPrompter final : public Prompter {
+public:
+    int messages = 0;
+    MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
+    {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+        ++messages;
+        return MessageAnswer::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&) override
+    {
+        return std::nullopt;
+    }
+    bool showConnectionParameters() override { return false; }
+};
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png [DAY]]\n");
+        return 2;
+    }
+    const QString connectionString = QString::fromLocal8Bit(argv[1]);
+    const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
+    SilentPrompter prompts;
+    setPrompter(&prompts);
+    settings().eventPollSeconds = 0;
+    appState().interfaceName =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("fidaware");
+    gui::frmEventViewer::setConnectionLookup([connectionString] { return connectionString; });
+    gui::frmEventViewer viewer;
+    viewer.resize(1200, 800);
+    viewer.show();
+    while (!viewer.windowHandle() || !viewer.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // The Fidaware upload view, or a search of one day of it (argument 5: yyyy-MM-dd).
+    const QString view = QStringLiteral("Fidaware Upload");
+    const QDate day = argc > 5 ? QDate::fromString(QString::fromLocal8Bit(argv[5]), Qt::ISODate) : QDate();
+    viewer.strInterface = view;
+    viewer.strQuery = day.isValid() ? monitor::buildSearchStatement({QStringLiteral("fidaware upload"),
+                                                                     QStringLiteral("All"), QString(),
+                                                                     QString(), std::nullopt, day})
+                                    : monitor::Statement{monitor::buildDefaultQuery(view), {}};
+    viewer.loadEvents(QString());
+    auto* refresh = viewer.findChild<QAbstractButton*>(QStringLiteral("cmdRefresh"));
+    // The strip has answered: its bars, or why it has none.
+    auto stripAnswered = [&viewer] {
+        const auto* note = viewer.dayStrip()->findChild<QLabel*>(QStringLiteral("lblStripNote"));
+        return !viewer.dayStrip()->buckets().isEmpty() || note->text() != QStringLiteral("Counting...");
+    };
+    QList<double> with, without, bars;
+    auto drawnAfterRefresh = [&] {
+        QElapsedTimer clock;
+        clock.start();
+        refresh->click();
+        viewer.eventList()->viewport()->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        viewer.windowHandle()->requestUpdate();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return clock.nsecsElapsed() / 1e6;
+    };
+    for (int i = 0; i < runs + 1; ++i) {
+        for (const bool counted : {i % 2 == 0, i % 2 != 0}) {
+            gui::frmEventViewer::setDayStripCounted(counted);
+            QElapsedTimer clock;
+            clock.start();
+            const double drawn = drawnAfterRefresh();
+            if (counted) {
+                while (!stripAnswered() && clock.elapsed() < 600000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (i > 0)
+                    bars << clock.nsecsElapsed() / 1e6;
+            } else {
+                // Let nothing of the other side's run overlap this one.
+                monitor::BackgroundHistogram::waitForWorkers(600000);
+            }
+            if (i == 0)
+                continue; // untimed first move on both sides
+            (counted ? with : without) << drawn;
+        }
+    }
+    std::printf("%d records on page 1; %d paired runs\n", viewer.eventList()->topLevelItemCount(),
+                runs);
+    std::printf("page 1 drawn, with the strip:    median %.1f ms (min %.1f, max %.1f)\n",
+                median(with), *std::min_element(with.begin(), with.end()),
+                *std::max_element(with.begin(), with.end()));
+    std::printf("page 1 drawn, without the strip: median %.1f ms (min %.1f, max %.1f)\n",
+                median(without), *std::min_element(without.begin(), without.end()),
+                *std::max_element(without.begin(), without.end()));
+    std::printf("strip's bars arrive after:       median %.1f ms (in the background)\n",
+                median(bars));
+    if (argc > 4) {
+        // A picture of the window as the operator sees it, the bars drawn.
+        gui::frmEventViewer::setDayStripCounted(true);
+        refresh->click();
+        QElapsedTimer wait;
+        wait.start();
+        while (!stripAnswered() && wait.elapsed() < 600000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+        std::printf("strip: %s\n", qPrintable(viewer.dayStrip()->findChild<QLabel*>(QStringLiteral("lblStripNote"))->text()));
+        viewer.grab().save(QString::fromLocal8Bit(argv[4]));
+    }
+    return prompts.messages == 0 ? 0 : 1;
+}

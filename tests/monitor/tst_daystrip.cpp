@@ -1,0 +1,198 @@
+#include "Backends.h"
+#include "monitor/EventCatalogue.h"
+#include "monitor/EventHistogram.h"
+#include "monitor/EventPaging.h"
+#include "monitor/gui/DayStrip.h"
+#include "monitor/gui/frmEventViewer.h"
+#include "base/ApplicationState.h"
+#include "base/Clock.h"
+#include "support/ScriptedPrompter.h"
+#include "support/gui/Controls.h"
+#include "support/gui/GuiTestMain.h"
+
+#include <QLabel>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QTreeWidget>
+
+using namespace kestro;
+using gui::frmEventViewer;
+using kestro::test::child;
+
+namespace {
+
+const QDate kLastDay(2026, 12, 18);
+
+QString at(const QDate& day, int hour, int minute = 0)
+{
+    return QDateTime(day, QTime(hour, minute)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// Records of RESAX over several days and hours, ids rising with time, of every status; a LON
+// record and one older than the strip's days are not counted.
+void fill(test::EventDb& db)
+{
+    struct Row {
+        QString interfaceName;
+        QDate day;
+        int hour;
+        int minute;
+        QVariant status;
+    };
+    const QList<Row> rows{
+        {"RESAX", kLastDay.addDays(-40), 9, 0, 1},     {"RESAX", kLastDay.addDays(-29), 0, 0, 0},
+        {"RESAX", kLastDay.addDays(-3), 8, 15, 0},     {"RESAX", kLastDay.addDays(-3), 8, 59, 1},
+        {"LON", kLastDay.addDays(-3), 9, 0, 1},        {"RESAX", kLastDay.addDays(-1), 23, 59, 0},
+        {"RESAX", kLastDay, 0, 0, QVariant()},         {"RESAX", kLastDay, 13, 59, 0},
+        {"RESAX", kLastDay, 14, 0, 2},                 {"RESAX", kLastDay, 14, 30, 0},
+        {"RESAX", kLastDay, 14, 59, 0},                {"RESAX", kLastDay, 23, 0, 1},
+    };
+    int id = 0;
+    for (const Row& row : rows)
+        db.exec(QStringLiteral("insert into EVENT_LOG_TABLE (Event_id, Interface_name, "
+                               "Object_name, Event_date, Event_status) values (?, ?, 'o', '%1', ?)")
+                    .arg(at(row.day, row.hour, row.minute)),
+                {++id, row.interfaceName, row.status});
+}
+
+// The test's own count of a span's RESAX records.
+int directCount(test::EventDb& db, const QString& from, const QString& to, const QString& extra = {})
+{
+    return db.count(QStringLiteral("EVENT_LOG_TABLE"),
+                    QStringLiteral("Interface_name = 'RESAX' and Event_date >= '%1' and "
+                                   "Event_date < '%2'%3")
+                        .arg(from, to, extra.isEmpty() ? QString() : QStringLiteral(" and ") + extra));
+}
+
+// bound: the load's own terms beside the span's (empty: none).
+void compareWithDirectCounts(test::EventDb& db, const QList<monitor::Bucket>& buckets,
+                             monitor::BucketSize size, const QString& bound = {})
+{
+    const QString also = bound.isEmpty() ? QString() : QStringLiteral(" and ") + bound;
+    int total = 0;
+    for (const monitor::Bucket& bucket : buckets) {
+        const QString from = bucket.start.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const QString to = (size == monitor::BucketSize::Hour ? bucket.start.addSecs(3600)
+                                                              : bucket.start.addDays(1))
+                               .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QCOMPARE(bucket.records, directCount(db, from, to, bound));
+        QCOMPARE(bucket.succeeded, directCount(db, from, to, "Event_status = 0" + also));
+        QCOMPARE(bucket.failed,
+                 directCount(db, from, to, "(Event_status is null or Event_status <> 0)" + also));
+        total += bucket.records;
+    }
+    QVERIFY(total > 0);
+}
+
+} // namespace
+
+class tst_daystrip : public QObject {
+    Q_OBJECT
+    test::Backends m_backends;
+    std::unique_ptr<test::ScriptedPrompter> m_prompts;
+
+private Q_SLOTS:
+    void init() { m_prompts = std::make_unique<test::ScriptedPrompter>(); }
+    void cleanup() { m_prompts.reset(); }
+
+    void hoursOfADayMatchADirectCount_data() { test::addDriverBackendRows(); }
+    void hoursOfADayMatchADirectCount();
+    void daysOfTheViewAndABarClick_data() { test::addDriverBackendRows(); }
+    void daysOfTheViewAndABarClick();
+    void descriptions();
+};
+
+void tst_daystrip::hoursOfADayMatchADirectCount()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    fill(*db);
+    const QString resax = QStringLiteral("resax");
+    monitor::Statement base{monitor::buildDefaultQuery(resax) +
+                                QStringLiteral(" and Event_date >= ? and Event_date < ?"),
+                            {QDateTime(kLastDay, QTime(0, 0)), QDateTime(kLastDay.addDays(1), QTime(0, 0))},
+                            kLastDay};
+    const monitor::Dialect dialect = db->connection().dialect();
+    // The bound leaves out the day's last record, as a load made before it arrived would.
+    const monitor::KeysetPaging paging(dialect, base, monitor::defaultOrder(resax),
+                                       monitor::RecordKind::EventLog, 11);
+    const monitor::Statement grouped = monitor::histogramStatement(
+        dialect, paging.count(), monitor::RecordKind::EventLog, monitor::BucketSize::Hour);
+    QSqlQuery query = db->connection().run(grouped);
+    const QList<monitor::Bucket> hours =
+        monitor::fillBuckets(query, monitor::BucketSize::Hour, kLastDay);
+    QCOMPARE(hours.size(), 24);
+    QCOMPARE(hours.first().start, QDateTime(kLastDay, QTime(0, 0)));
+    QCOMPARE(hours.last().start, QDateTime(kLastDay, QTime(23, 0)));
+    compareWithDirectCounts(*db, hours, monitor::BucketSize::Hour, "Event_id <= 11");
+    // The record after the bound is in the day but not in the load.
+    QVERIFY(directCount(*db, at(kLastDay, 23), at(kLastDay.addDays(1), 0)) > hours.last().records);
+}
+
+void tst_daystrip::daysOfTheViewAndABarClick()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    fill(*db);
+    appState().interfaceName = QStringLiteral("resax");
+    const QString connection = db->connectionString();
+    frmEventViewer::setConnectionLookup([connection] { return connection; });
+    frmEventViewer viewer;
+    viewer.show();
+    monitor::DayStrip* strip = viewer.dayStrip();
+    QVERIFY(strip);
+    QTRY_COMPARE_WITH_TIMEOUT(strip->buckets().size(), monitor::kHistogramDays, 20000);
+    const QList<monitor::Bucket> days = strip->buckets();
+    QCOMPARE(days.first().start.date(), kLastDay.addDays(1 - monitor::kHistogramDays));
+    QCOMPARE(days.last().start.date(), kLastDay);
+    compareWithDirectCounts(*db, days, monitor::BucketSize::Day);
+    QCOMPARE(strip->bar(monitor::kHistogramDays - 1)->accessibleName(),
+             QStringLiteral("18 Dec: 6 records, 3 failed"));
+
+    // A bar's click loads exactly its day's records.
+    const int threeDaysBack = monitor::kHistogramDays - 4;
+    QTest::mouseClick(strip->bar(threeDaysBack), Qt::LeftButton);
+    QSqlQuery own = db->connection().run(
+        {QStringLiteral("select Event_id from EVENT_LOG_TABLE where Interface_name = 'RESAX' and "
+                        "Event_date >= '%1' and Event_date < '%2' order by Event_id desc")
+             .arg(at(kLastDay.addDays(-3), 0), at(kLastDay.addDays(-2), 0)),
+         {}});
+    QStringList expected;
+    while (own.next())
+        expected << own.value(0).toString();
+    QCOMPARE(expected.size(), 2);
+    auto ids = [&viewer] {
+        QStringList shown;
+        for (int i = 0; i < viewer.eventList()->topLevelItemCount(); ++i)
+            shown << viewer.eventList()->topLevelItem(i)->text(0);
+        return shown;
+    };
+    QCOMPARE(ids(), expected);
+    QTRY_VERIFY_WITH_TIMEOUT(child<QLabel>(viewer, "lblPageStatus")->text().contains("15 Dec 2026"),
+                             20000);
+    QCOMPARE(child<QLabel>(viewer, "lblPageStatus")->text(),
+             QStringLiteral("Page 1 of 1 (2 records of 15 Dec 2026)"));
+    // The whole view's bars stay, to choose another.
+    QCOMPARE(strip->buckets(), days);
+
+    auto* whole = child<QToolButton>(viewer, "cmdWholeView");
+    QVERIFY(whole->isVisible());
+    whole->click();
+    QCOMPARE(viewer.eventList()->topLevelItemCount(), 11);
+    QVERIFY(!whole->isVisible());
+    QVERIFY(monitor::BackgroundHistogram::waitForWorkers(20000));
+    QVERIFY(m_prompts->messages.isEmpty());
+}
+
+void tst_daystrip::descriptions()
+{
+    const monitor::Bucket hour{QDateTime(QDate(2026, 12, 18), QTime(14, 0)), 120, 117, 3};
+    QCOMPARE(monitor::bucketDescription(hour, monitor::BucketSize::Hour),
+             QStringLiteral("18 Dec 14:00: 120 records, 3 failed"));
+    QCOMPARE(monitor::bucketSpan(hour, monitor::BucketSize::Hour),
+             QStringLiteral("14:00-15:00 on 18 Dec 2026"));
+    const monitor::Bucket day{QDateTime(QDate(2026, 12, 18), QTime(0, 0)), 1, 0, 1};
+    QCOMPARE(monitor::bucketDescription(day, monitor::BucketSize::Day),
+             QStringLiteral("18 Dec: 1 record, 1 failed"));
+}
+
+KESTRO_GUI_TEST_MAIN(tst_daystrip)
+#include "tst_daystrip.moc"
