@@ -93,9 +93,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the main window ends the program as Exit does: not past an editor whose unsaved
+    // edits the operator keeps.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     using Handler = void (mdiBoiList::*)();
+
+    // Closes every child window; false when one stays open (its edits kept).
+    bool closeChildren();
 
     void buildMenus();
     // Runs a command handler; a failure it does not expect is shown by its description.

@@ -13,6 +13,7 @@
 #include "base/gui/Modal.h"
 #include "app/frmAbout.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -64,16 +65,31 @@ void mdiBoiList::mnuLogin_Click()
     showModal(login);
 }
 
+bool mdiBoiList::closeChildren()
+{
+    if (QMdiArea* area = gui::childArea()) {
+        for (QMdiSubWindow* frame : area->subWindowList())
+            if (frame->isVisible() && !frame->close())
+                return false;
+    }
+    return true;
+}
+
 void mdiBoiList::mnuExit_Click()
 {
     // The children close before the program ends; one that stays open (an editor whose unsaved
     // edits the operator keeps) keeps the program open too.
-    if (QMdiArea* area = gui::childArea()) {
-        for (QMdiSubWindow* frame : area->subWindowList())
-            if (frame->isVisible() && !frame->close())
-                return;
+    if (closeChildren())
+        endProgram();
+}
+
+void mdiBoiList::closeEvent(QCloseEvent* event)
+{
+    if (!closeChildren()) {
+        event->ignore();
+        return;
     }
-    endProgram();
+    QMainWindow::closeEvent(event);
 }
 
 void mdiBoiList::mnuReceipts_Click() { startCommand(QStringLiteral("MaintainReceipts")); }

@@ -6,6 +6,7 @@
 #include "support/ScriptedPrompter.h"
 #include "support/gui/GuiTestMain.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -111,12 +112,16 @@ private Q_SLOTS:
     void programExitKeepsAnEditorWithKeptEdits_data()
     {
         QTest::addColumn<bool>("discard");
-        QTest::newRow("edits kept") << false;
-        QTest::newRow("edits discarded") << true;
+        QTest::addColumn<bool>("closeBox"); // the main window's close box instead of Exit
+        QTest::newRow("Exit, edits kept") << false << false;
+        QTest::newRow("Exit, edits discarded") << true << false;
+        QTest::newRow("close box, edits kept") << false << true;
+        QTest::newRow("close box, edits discarded") << true << true;
     }
     void programExitKeepsAnEditorWithKeptEdits()
     {
         QFETCH(bool, discard);
+        QFETCH(bool, closeBox);
         test::EditorFixture fixture(QStringLiteral("Lon"));
         test::ScriptedPrompter prompts;
         int ends = 0;
@@ -126,11 +131,18 @@ private Q_SLOTS:
         QVERIFY(window);
         window->findChild<QLineEdit*>(QStringLiteral("txtEmail"))->setText(QStringLiteral("x@y"));
         prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
-        fixture.main->mnuExit_Click();
+        if (closeBox) {
+            // The close box's request, as the window manager sends it.
+            QCloseEvent request;
+            QCoreApplication::sendEvent(fixture.main.get(), &request);
+            QCOMPARE(request.isAccepted(), discard);
+        } else {
+            fixture.main->mnuExit_Click();
+        }
         test::EditorFixture::flushDeletes();
         gui::setEndProgramHandler({});
         QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(ends, discard ? 1 : 0);
+        QCOMPARE(ends, discard && !closeBox ? 1 : 0);
         QCOMPARE(window.isNull(), discard);
     }
 
