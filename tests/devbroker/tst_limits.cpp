@@ -135,7 +135,15 @@ int openDescriptors(DevBroker& broker)
                    .size());
 }
 
-// Another client logs on and starts a process within a second.
+// Another client logs on and starts a process promptly: within a few seconds, where a client
+// locked out would wait without end. A sanitizer build runs the broker several times slower,
+// and a loaded machine slower again (4 s was seen there with 60 slow readers held).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 promptServiceMs = 12'000;
+#else
+constexpr qint64 promptServiceMs = 3'000;
+#endif
+
 void verifyServedPromptly(const DevBroker& broker)
 {
     QElapsedTimer timer;
@@ -144,7 +152,7 @@ void verifyServedPromptly(const DevBroker& broker)
     QVERIFY(client.connected());
     QVERIFY(client.logon(broker.user(), broker.password()));
     QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < promptServiceMs, qPrintable(QString::number(timer.elapsed())));
 }
 
 // One request line with the id given.
