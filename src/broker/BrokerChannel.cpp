@@ -162,10 +162,9 @@ bool BrokerChannel::waitUntil(OperatorWait& wait, const std::function<bool()>& d
     }
 }
 
-void BrokerChannel::connectPlain(const QString& host, quint16 port, OperatorWait& wait,
-                                 const QDeadlineTimer& deadline)
+void BrokerChannel::waitForTcpConnection(const QString& host, OperatorWait& wait,
+                                         const QDeadlineTimer& deadline)
 {
-    m_socket.connectToHost(host, port);
     const bool settled = waitUntil(
         wait, [this] { return m_socket.state() == QAbstractSocket::ConnectedState ||
                               m_socket.state() == QAbstractSocket::UnconnectedState; },
@@ -176,6 +175,13 @@ void BrokerChannel::connectPlain(const QString& host, quint16 port, OperatorWait
                          m_settings.connectMs, "BrokerConnectSeconds");
         failConnecting(host);
     }
+}
+
+void BrokerChannel::connectPlain(const QString& host, quint16 port, OperatorWait& wait,
+                                 const QDeadlineTimer& deadline)
+{
+    m_socket.connectToHost(host, port);
+    waitForTcpConnection(host, wait, deadline);
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     ConnectionReport report;
     report.state = ConnectionReport::State::Plain;
@@ -208,19 +214,10 @@ void BrokerChannel::connectEncrypted(const QString& host, quint16 port, Operator
     m_socket.setSslConfiguration(tls);
     // The host name the certificate must carry is the one connected to.
     m_socket.connectToHostEncrypted(host, port);
-    bool settled = waitUntil(
-        wait, [this] { return m_socket.state() == QAbstractSocket::ConnectedState ||
-                              m_socket.state() == QAbstractSocket::UnconnectedState; },
-        deadline);
-    if (m_socket.state() != QAbstractSocket::ConnectedState) {
-        if (!settled)
-            failTimedOut(QStringLiteral("no answer from the broker at %1").arg(m_address),
-                         m_settings.connectMs, "BrokerConnectSeconds");
-        failConnecting(host);
-    }
+    waitForTcpConnection(host, wait, deadline);
     // The logon follows the handshake at once: Nagle would hold it for the handshake's ACK.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    settled = waitUntil(
+    const bool settled = waitUntil(
         wait, [this] { return m_socket.isEncrypted() ||
                               m_socket.state() != QAbstractSocket::ConnectedState; },
         deadline, [this](int ms) { m_socket.waitForEncrypted(ms); });

@@ -46,6 +46,9 @@ private:
     [[noreturn]] void failHandshake();
     [[noreturn]] void failTimedOut(const QString& what, int limitMs, const char* setting);
     [[noreturn]] void failCancelled();
+    // Waits for the TCP connection (plain or under TLS); a failure or the connect limit throws.
+    void waitForTcpConnection(const QString& host, OperatorWait& wait,
+                              const QDeadlineTimer& deadline);
     void connectPlain(const QString& host, quint16 port, OperatorWait& wait,
                       const QDeadlineTimer& deadline);
     void connectEncrypted(const QString& host, quint16 port, OperatorWait& wait,
