@@ -633,6 +633,55 @@ private Q_SLOTS:
         QVERIFY(!window->hasUnsavedEdits());
     }
 
+    // Choosing another object or method refills the boxes: with unsaved edits it asks first, and
+    // a No keeps the choice and the edits as they were.
+    void choosingAnotherObjectOrMethodAsksFirst_data()
+    {
+        QTest::addColumn<QString>("combo");
+        QTest::addColumn<bool>("discard");
+        for (const char* combo : {"object", "method"}) {
+            QTest::addRow("%s, No", combo) << combo << false;
+            QTest::addRow("%s, Yes", combo) << combo << true;
+        }
+    }
+    void choosingAnotherObjectOrMethodAsksFirst()
+    {
+        QFETCH(QString, combo);
+        QFETCH(bool, discard);
+        test::EditorFixture fixture(QStringLiteral("Fidaware"));
+        test::ScriptedPrompter prompts;
+        const QPointer<frmConfig> window = frmConfig::load();
+        const Controls c(*window);
+        const int items = int(entries(c.objects).indexOf(QStringLiteral("Q41zCRVwhwmdItems")));
+        c.objects->setCurrentIndex(items);
+        QCOMPARE(c.methods->currentText(), QStringLiteral("List"));
+        QVERIFY(prompts.messages.isEmpty());
+
+        c.box("txtTimeOut")->setText(QStringLiteral("180000"));
+        prompts.queueAnswer(discard ? MessageAnswer::Yes : MessageAnswer::No);
+        QComboBox* chosen = combo == u"object" ? c.objects : c.methods;
+        const int other = combo == u"object" ? (items == 0 ? 1 : 0) : 1;
+        chosen->setCurrentIndex(other);
+        QCOMPARE(prompts.messages.size(), 1);
+        QVERIFY(prompts.messages[0].text.contains(QLatin1String("discard")));
+        QCOMPARE(prompts.messages[0].buttons, MessageButtons::YesNoDefaultNo);
+        if (discard) {
+            QCOMPARE(chosen->currentIndex(), other);
+            QVERIFY(c.text("txtTimeOut") != u"180000");
+            QVERIFY(!window->hasUnsavedEdits());
+        } else {
+            QCOMPARE(c.objects->currentIndex(), items);
+            QCOMPARE(c.methods->currentText(), QStringLiteral("List"));
+            QCOMPARE(c.text("txtTimeOut"), QStringLiteral("180000"));
+            QCOMPARE(c.text("txtComponent"), QStringLiteral("CRVFWItemsBus"));
+        }
+        // Without edits another choice asks nothing.
+        if (discard) {
+            chosen->setCurrentIndex(combo == u"object" ? items : 0);
+            QCOMPARE(prompts.messages.size(), 1);
+        }
+    }
+
     // Escape meant for an open list closes the list alone.
     void escapeInAnOpenListClosesOnlyTheList()
     {

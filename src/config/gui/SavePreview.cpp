@@ -71,10 +71,10 @@ bool tellWrite(broker::BrokerFileKind kind, const config::WriteResult& result,
     return false;
 }
 
-bool confirmDiscardEdits()
+bool confirmDiscardEdits(const QString& action)
 {
-    return showMessage(QStringLiteral("Your changes have not been saved. Close the window and "
-                                      "discard them?"),
+    return showMessage(QStringLiteral("Your changes have not been saved. %1 and discard them?")
+                           .arg(action),
                        QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo,
                        MessageIcon::Question) == MessageAnswer::Yes;
 }

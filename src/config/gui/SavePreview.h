@@ -37,8 +37,9 @@ bool confirmSave(broker::BrokerFileKind kind, const QString& current, const QStr
 bool tellWrite(broker::BrokerFileKind kind, const config::WriteResult& result,
                const QString& savedMessage);
 
-// The question before unsaved edits are dropped (No is the default); true to drop them.
-bool confirmDiscardEdits();
+// The question before unsaved edits are dropped (No is the default); true to drop them. What
+// drops them is said in the question: closing the window unless another action is named.
+bool confirmDiscardEdits(const QString& action = QStringLiteral("Close the window"));
 
 inline const QString nothingChangedMessage =
     QStringLiteral("Nothing has changed; nothing was saved.");

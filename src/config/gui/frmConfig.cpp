@@ -292,7 +292,7 @@ void frmConfig::cmbCoveredInterface_Click()
     if (cmbCoveredInterface->currentIndex() < 0)
         return;
     // Another interface's file replaces the boxes: unsaved edits go only when the operator agrees.
-    if (hasUnsavedEdits() && !confirmDiscardEdits()) {
+    if (hasUnsavedEdits() && !confirmDiscardEdits(QStringLiteral("Open the other interface's file"))) {
         const QSignalBlocker blocker(cmbCoveredInterface);
         cmbCoveredInterface->setCurrentIndex(
             cmbCoveredInterface->findText(m_interface, Qt::MatchFixedString));
@@ -410,8 +410,24 @@ void frmConfig::showSection(const QDomElement& section)
         cmbObjectName->setCurrentIndex(cmbObjectName->count() - 1);
 }
 
+bool frmConfig::keepsUnsavedEdits(QComboBox* combo, int& shownIndex)
+{
+    // An emptied list is the window refilling itself, not the operator choosing.
+    if (combo->currentIndex() < 0 || combo->currentIndex() == shownIndex || !hasUnsavedEdits() ||
+        confirmDiscardEdits(QStringLiteral("Show the other choice"))) {
+        shownIndex = combo->currentIndex();
+        return false;
+    }
+    const QSignalBlocker blocker(combo);
+    combo->setCurrentIndex(shownIndex);
+    return true;
+}
+
 void frmConfig::cmbObjectName_Click()
 {
+    // Another object refills the boxes: unsaved edits go only when the operator agrees.
+    if (keepsUnsavedEdits(cmbObjectName, m_shownObject))
+        return;
     if (cmbObjectName->currentIndex() < 0 || blnFinance)
         return;
     const broker::BrokerFileInterface files(editedInterface());
@@ -436,6 +452,8 @@ void frmConfig::loadMethods()
 
 void frmConfig::cmbMethodName_Click()
 {
+    if (keepsUnsavedEdits(cmbMethodName, m_shownMethod))
+        return;
     if (cmbObjectName->currentIndex() < 0 || cmbMethodName->currentIndex() < 0 || blnFinance)
         return;
     guarded([this] { showObjectMethod(); });

@@ -91,6 +91,9 @@ private:
     void showEdiSection();
     void enableSave();
     bool isProduktGuiden() const;
+    // Called when the combo's choice changed: true, with the choice shownIndex put back, when the
+    // boxes hold unsaved edits the operator keeps; otherwise records the new choice as shown.
+    bool keepsUnsavedEdits(QComboBox* combo, int& shownIndex);
 
     std::optional<config::EditedDocument> xmlConfig;
     bool blnFinance = false;
@@ -100,6 +103,9 @@ private:
     QComboBox* cmbCoveredInterface;
     QLabel* lblCoveredInterface;
     QString m_interface;
+    // The object and method whose values the boxes show.
+    int m_shownObject = -1;
+    int m_shownMethod = -1;
     QComboBox* cmbObjectName;
     QComboBox* cmbMethodName;
     QLineEdit* txtComponent;
