@@ -220,6 +220,8 @@ void BrokerChannel::connectEncrypted(const QString& host, quint16 port, Operator
                            .arg(m_settings.caFile)
                      : QStringLiteral("the CA file %1 (BrokerCaFile) cannot be read")
                            .arg(m_settings.caFile));
+        // Only the file's authorities: setting them also turns off Qt's loading of the system's
+        // roots on demand during the handshake.
         tls.setCaCertificates(*authorities);
     }
     // The session of the last connection to this broker is offered again; the certificate it
