@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# startProcess round trip against dev brokers on loopback: plain TCP (the anchor) and TLS with
-# its handshake and certificate verification, in paired alternating runs (goal: TLS under 5 ms);
-# then the same conversation by a minimal C/OpenSSL client (bench/broker_client.c) with full and
-# resumed handshakes, and the goals as ratios: the console's TLS logon within 1.3x of the
-# minimal client's, a resumed handshake at most half of a full one.
+# The console's startProcess against dev brokers on loopback beside the same conversation by a
+# minimal C/OpenSSL client (bench/broker_client.c), taking turns step by step in one run
+# (bench/bench_broker.cpp): first logons with a full handshake, second logons offering the
+# session of the first, and the console's plain TCP logon as the anchor of the TLS cost. Goals,
+# as ratios in the same run: the console's second logon within 1.3x of the minimal client's, a
+# resumed handshake at most half of a full one.
 # Usage: bench/broker.sh [RUNS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,28 +37,5 @@ start_broker tlsstate --tls-cert "$work/tls/broker.pem" --tls-key "$work/tls/bro
 tls=$address
 runs=${1:-500}
 cc -O2 -o "$work/broker_client" "$root/bench/broker_client.c" -lssl -lcrypto
-logon=$(cat "$work/tlsstate/logon")
-echo "machine: $(nproc) cores"
-# Alternate the two programs in blocks, so that neither always runs on a quieter machine.
-blocks=5
-per=$(( (runs + blocks - 1) / blocks ))
-: >"$work/console.txt"
-: >"$work/minimal.txt"
-for _ in $(seq "$blocks"); do
-  "$build/bench/bench_broker" "$plain" "$work/plain" "$tls" "$work/tlsstate" "$work/tls/ca.pem" "$per" \
-    | tee -a "$work/console.txt"
-  "$work/broker_client" 127.0.0.1 "${tls##*:}" "$work/tls/ca.pem" "${logon%%:*}" "${logon#*:}" "$per" \
-    | tee -a "$work/minimal.txt"
-done
-# The goals, from the medians of the blocks' medians.
-median_of() { grep "$2" "$1" | sed 's/.*median *\([0-9.]*\).*/\1/' | sort -n | awk '{v[NR]=$1} END {print v[int((NR+1)/2)]}'; }
-console=$(median_of "$work/console.txt" "TLS with handshake")
-minimal=$(median_of "$work/minimal.txt" "logon, full handshake")
-full=$(median_of "$work/minimal.txt" "handshake, full")
-offered=$(median_of "$work/minimal.txt" "handshake, session offered")
-resumed=$(grep -o 'resumed by the server: [0-9]*' "$work/minimal.txt" | awk '{s+=$NF} END {print s+0}')
-awk -v c="$console" -v m="$minimal" -v f="$full" -v o="$offered" -v r="$resumed" -v n="$((per * blocks))" 'BEGIN {
-  printf "console TLS logon / minimal client logon: %.2fx (goal <= 1.3x: %s)\n", c / m, c / m <= 1.3 ? "OK" : "MISSED"
-  printf "handshake with the session offered / full: %.2fx, %d of %d resumed (goal <= 0.5x: %s)\n", o / f, r, n, o / f <= 0.5 ? "OK" : "MISSED"
-}'
-
+"$build/bench/bench_broker" "$plain" "$work/plain" "$tls" "$work/tlsstate" "$work/tls/ca.pem" \
+  "$runs" "$work/broker_client"

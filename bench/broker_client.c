@@ -1,11 +1,15 @@
 /* The least a client can do for the console's startProcess against a broker over TLS: connect
  * (TCP_NODELAY), handshake with certificate and host verification, logon, getDirectory, the
  * start statement, close. Plain OpenSSL, one context for every connection. The anchor for the
- * console's figure, and the measure of session resumption: runs alternate between a full
- * handshake and one that offers the session of the previous connection.
+ * console's figure, driven step by step by bench_broker so that both take turns:
  *
- * Usage: broker_client HOST PORT CA_FILE USER PASSWORD RUNS [STATEMENT]
- * Prints the median (min-max) of each kind and how many offered sessions the server resumed. */
+ *   broker_client HOST PORT CA_FILE USER PASSWORD [STATEMENT]
+ *
+ * reads one command a line from standard input: "full" holds a conversation with a full
+ * handshake (no session offered), "offer" one that offers the session of the previous
+ * conversation. Each is timed here, from the connect to the close, and answered on standard
+ * output as "TOTAL_MS HANDSHAKE_MS RESUMED" (RESUMED 1 when the server took the session), or
+ * "failed" when the conversation did not succeed. */
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -24,12 +28,6 @@ static double now_ms(void)
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return (double)t.tv_sec * 1e3 + (double)t.tv_nsec / 1e6;
-}
-
-static int compare(const void* a, const void* b)
-{
-    const double x = *(const double*)a, y = *(const double*)b;
-    return x < y ? -1 : x > y;
 }
 
 /* Sends one request line and reads its answer line; 0 when the answer says "ok":true. */
@@ -102,32 +100,22 @@ static int conversation(SSL_CTX* context, const char* host, int port, const char
     return result;
 }
 
-static void report(const char* what, double* ms, int n)
-{
-    qsort(ms, (size_t)n, sizeof *ms, compare);
-    printf("%-34s median %7.3f ms  (min %.3f, max %.3f, %d runs)\n", what, ms[n / 2], ms[0],
-           ms[n - 1], n);
-}
-
 int main(int argc, char** argv)
 {
-    if (argc < 7) {
-        fprintf(stderr, "usage: broker_client HOST PORT CA_FILE USER PASSWORD RUNS [STATEMENT]\n");
+    if (argc < 6) {
+        fprintf(stderr, "usage: broker_client HOST PORT CA_FILE USER PASSWORD [STATEMENT]\n");
         return 2;
     }
     const char* host = argv[1];
     const int port = atoi(argv[2]);
-    const int runs = atoi(argv[6]);
     /* The statement as it travels in JSON: each backslash doubled. */
-    const char* start = argc > 7 ? argv[7]
+    const char* start = argc > 6 ? argv[6]
                                  : "\\\\CRVWMS\\\\TransferObjects\\\\FWToVelk\\\\Receipts\\\\Create"
                                    "\\\\pfReceiptsCreate.start()";
     char logon[1024];
     snprintf(logon, sizeof logon,
              "{\"id\":1,\"op\":\"logon\",\"user\":\"%s\",\"password\":\"%s\",\"extra\":\"\"}\n",
              argv[4], argv[5]);
-    if (runs < 1)
-        return 2;
 
     SSL_CTX* context = SSL_CTX_new(TLS_client_method());
     SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
@@ -138,43 +126,33 @@ int main(int argc, char** argv)
     }
     SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_CLIENT);
 
-    double* full_total = calloc((size_t)runs, sizeof(double));
-    double* full_handshake = calloc((size_t)runs, sizeof(double));
-    double* resumed_total = calloc((size_t)runs, sizeof(double));
-    double* resumed_handshake = calloc((size_t)runs, sizeof(double));
-    int resumed = 0;
     SSL_SESSION* session = NULL;
-    for (int i = 0; i < runs; ++i) {
-        /* Alternate which kind goes first, so that neither always runs on a warmer cache. */
-        for (int k = 0; k < 2; ++k) {
-            const int offer = (i % 2 == 0) ? k == 1 : k == 0;
-            SSL_SESSION* none = NULL;
-            int reused = 0;
-            double handshake = 0, total = 0;
-            if (conversation(context, host, port, logon, start, offer ? &session : &none,
-                             &handshake, &total, &reused) != 0) {
-                fprintf(stderr, "the conversation failed on run %d\n", i);
-                return 1;
-            }
-            if (offer) {
-                resumed_total[i] = total;
-                resumed_handshake[i] = handshake;
-                resumed += reused;
-            } else {
-                full_total[i] = total;
-                full_handshake[i] = handshake;
-                if (!session)
-                    session = none;
-                else if (none)
-                    SSL_SESSION_free(none);
-            }
+    char command[64];
+    while (fgets(command, sizeof command, stdin)) {
+        const int offer = strncmp(command, "offer", 5) == 0;
+        if (!offer && strncmp(command, "full", 4) != 0) {
+            fprintf(stderr, "unknown command %s", command);
+            return 2;
+        }
+        SSL_SESSION* none = NULL;
+        SSL_SESSION** kept = offer ? &session : &none;
+        int reused = 0;
+        double handshake = 0, total = 0;
+        if (conversation(context, host, port, logon, start, kept, &handshake, &total, &reused) != 0) {
+            printf("failed\n");
+        } else {
+            printf("%.4f %.4f %d\n", total, handshake, reused);
+        }
+        fflush(stdout);
+        /* A full conversation's session is the one the next "offer" offers. */
+        if (!offer && none) {
+            if (session)
+                SSL_SESSION_free(session);
+            session = none;
         }
     }
-    printf("minimal OpenSSL client, %d paired runs:\n", runs);
-    report("logon, full handshake", full_total, runs);
-    report("logon, session offered", resumed_total, runs);
-    report("handshake, full", full_handshake, runs);
-    report("handshake, session offered", resumed_handshake, runs);
-    printf("sessions resumed by the server: %d of %d offered\n", resumed, runs);
+    if (session)
+        SSL_SESSION_free(session);
+    SSL_CTX_free(context);
     return 0;
 }

@@ -55,25 +55,35 @@ QString certificateNames(const QSslCertificate& certificate)
 // Whether the certificate names the host in its subject alternative names: an IP address among
 // its IP addresses, a host name among its DNS names. The common name never counts (Qt's own
 // check would take it), so OpenSSL's matcher is asked with the subject turned off.
+bool x509NamesHost(X509* x509, const QString& host)
+{
+    if (QHostAddress address; address.setAddress(host))
+        return X509_check_ip_asc(x509, address.toString().toLatin1().constData(), 0) == 1;
+    const QByteArray name = QUrl::toAce(host);
+    return X509_check_host(x509, name.constData(), static_cast<size_t>(name.size()),
+                           X509_CHECK_FLAG_NEVER_CHECK_SUBJECT |
+                               X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS,
+                           nullptr) == 1;
+}
+
 bool certificateNamesHost(const QSslCertificate& certificate, const QString& host)
 {
+    // Under the OpenSSL backend the certificate's handle is its X509, already decoded: decoding
+    // it again from DER costs well over half of what a resumed handshake does.
+    static const bool openSslHandles =
+        QSslSocket::activeBackend() == QLatin1String("openssl");
+    if (openSslHandles) {
+        if (auto* x509 = static_cast<X509*>(certificate.handle()))
+            return x509NamesHost(x509, host);
+    }
     const QByteArray der = certificate.toDer();
     const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
     X509* x509 = d2i_X509(nullptr, &bytes, der.size());
     if (!x509)
         return false;
-    int matched = 0;
-    if (QHostAddress address; address.setAddress(host)) {
-        matched = X509_check_ip_asc(x509, address.toString().toLatin1().constData(), 0);
-    } else {
-        const QByteArray name = QUrl::toAce(host);
-        matched = X509_check_host(x509, name.constData(), static_cast<size_t>(name.size()),
-                                  X509_CHECK_FLAG_NEVER_CHECK_SUBJECT |
-                                      X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS,
-                                  nullptr);
-    }
+    const bool matched = x509NamesHost(x509, host);
     X509_free(x509);
-    return matched == 1;
+    return matched;
 }
 
 QString tlsVersionText(QSsl::SslProtocol protocol)
@@ -165,10 +175,16 @@ bool BrokerChannel::waitUntil(OperatorWait& wait, const std::function<bool()>& d
 void BrokerChannel::waitForTcpConnection(const QString& host, OperatorWait& wait,
                                          const QDeadlineTimer& deadline)
 {
+    // A literal address is connected to at once, so the connection is waited for plainly like
+    // the answers; a host name is looked up first, which only the thread's events can wait for
+    // without blocking the operator's Cancel.
+    const bool lookingUp = m_socket.state() == QAbstractSocket::HostLookupState;
     const bool settled = waitUntil(
         wait, [this] { return m_socket.state() == QAbstractSocket::ConnectedState ||
                               m_socket.state() == QAbstractSocket::UnconnectedState; },
-        deadline);
+        deadline,
+        lookingUp ? std::function<void(int)>{}
+                  : [this](int ms) { m_socket.waitForConnected(ms); });
     if (m_socket.state() != QAbstractSocket::ConnectedState) {
         if (!settled)
             failTimedOut(QStringLiteral("no answer from the broker at %1").arg(m_address),
@@ -204,6 +220,8 @@ void BrokerChannel::connectEncrypted(const QString& host, quint16 port, Operator
                            .arg(m_settings.caFile)
                      : QStringLiteral("the CA file %1 (BrokerCaFile) cannot be read")
                            .arg(m_settings.caFile));
+        // Only the file's authorities: setting them also turns off Qt's loading of the system's
+        // roots on demand during the handshake.
         tls.setCaCertificates(*authorities);
     }
     // The session of the last connection to this broker is offered again; the certificate it
@@ -232,6 +250,8 @@ void BrokerChannel::connectEncrypted(const QString& host, quint16 port, Operator
     }
     checkPeerNames();
     m_verified = true;
+    // The handshake's last flight goes out now rather than with the logon.
+    m_socket.flush();
     const QSslCertificate peer = m_socket.peerCertificate();
     ConnectionReport report;
     report.state = ConnectionReport::State::Tls;
@@ -427,10 +447,11 @@ QJsonObject BrokerChannel::call(const QJsonObject& request)
     numbered.insert(QStringLiteral("id"), id);
     QByteArray line = QJsonDocument(numbered).toJson(QJsonDocument::Compact);
     line += '\n';
-    // The event loop sends what the socket could not take at once while the answer is awaited.
+    // Sent at once; what the socket could not take goes out while the answer is awaited.
     if (m_socket.write(line) != line.size())
         fail(BrokerFailure::Closed,
              QStringLiteral("the request could not be sent (%1)").arg(m_socket.errorString()));
+    m_socket.flush();
     const QByteArray answer = readLine(wait, deadline);
     if (!m_buffer.isEmpty())
         fail(BrokerFailure::Protocol,
