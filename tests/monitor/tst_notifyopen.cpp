@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 using namespace kestro;
@@ -234,6 +235,9 @@ void tst_notifyopen::openSelectsTheRecord()
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen[0]->text(0).trimmed(), failed[0]);
     QCOMPARE(viewer->eventList()->currentItem(), chosen[0]);
+    // The whole row, as a click selects it.
+    QVERIFY(viewer->eventList()->selectionModel()->isRowSelected(
+        viewer->eventList()->indexOfTopLevelItem(chosen[0]), QModelIndex()));
     QCOMPARE(viewer->focusWidget(), viewer->eventList());
     const QRect place = viewer->eventList()->visualItemRect(chosen[0]);
     QVERIFY(viewer->eventList()->viewport()->rect().contains(place.center()));

@@ -68,7 +68,9 @@ public:
     {
         setObjectName(QStringLiteral("dayStripBars"));
         setAccessibleName(QStringLiteral("Bars, one per hour or day"));
-        setFocusPolicy(Qt::NoFocus);
+        // Takes its place in the window's Tab chain (setTabOrder passes over a widget that
+        // takes no focus); without bars it takes none.
+        setFocusPolicy(Qt::StrongFocus);
     }
 
     const QList<StripBar*>& bars() const { return m_bars; }

@@ -495,7 +495,8 @@ bool frmEventViewer::selectRecord(qint64 id)
         if (row->text(0).trimmed() != text)
             continue;
         lstEvtViewer->clearSelection();
-        lstEvtViewer->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+        lstEvtViewer->setCurrentItem(row, 0,
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         lstEvtViewer->scrollToItem(row, QAbstractItemView::PositionAtCenter);
         lstEvtViewer->setFocus(Qt::OtherFocusReason);
         return true;
