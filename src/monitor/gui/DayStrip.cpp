@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -138,7 +139,9 @@ protected:
         QWidget::focusInEvent(event);
         if (StripBar* bar = currentBar())
             bar->update();
-        tellCurrent();
+        // After the focus event Qt sends for the row itself, so that the bar is what a screen
+        // reader says last.
+        QTimer::singleShot(0, this, [this] { tellCurrent(); });
     }
     void focusOutEvent(QFocusEvent* event) override
     {
