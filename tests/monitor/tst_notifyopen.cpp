@@ -119,6 +119,7 @@ void tst_notifyopen::openSelectsTheRecord_data()
 {
     QTest::addColumn<QString>("openOn");  // the viewer's view when Open is chosen; empty: closed
     QTest::addColumn<bool>("checkARow");  // a row of it checked
+    QTest::addColumn<QString>("search");  // a search on it: the view's condition and this
     QTest::addColumn<int>("later");       // records that succeed after the failed one
     QTest::addColumn<bool>("deleted");    // the failed record deleted before Open
     QTest::addColumn<MessageAnswer>("answer"); // to the question, if asked
@@ -130,19 +131,24 @@ void tst_notifyopen::openSelectsTheRecord_data()
     const QString down = QStringLiteral("Fidaware Download");
     const auto yes = MessageAnswer::Yes;
     const auto no = MessageAnswer::No;
-    QTest::newRow("viewer closed, on page 1") << "" << false << 0 << false << yes << false << up << true;
-    QTest::newRow("viewer closed, beyond page 1") << "" << false << 150 << false << yes << false << up << true;
-    QTest::newRow("viewer on the view, beyond page 1") << up << false << 150 << false << yes << false << up << true;
-    QTest::newRow("viewer on another view") << down << false << 0 << false << yes << false << up << true;
-    QTest::newRow("another view, checked row, switched") << down << true << 0 << false << yes << true << up << true;
-    QTest::newRow("another view, checked row, kept") << down << true << 0 << false << no << true << down << false;
-    QTest::newRow("deleted meanwhile") << "" << false << 0 << true << yes << false << up << false;
+    QTest::newRow("viewer closed, on page 1") << "" << false << "" << 0 << false << yes << false << up << true;
+    QTest::newRow("viewer closed, beyond page 1") << "" << false << "" << 150 << false << yes << false << up << true;
+    QTest::newRow("viewer on the view, beyond page 1") << up << false << "" << 150 << false << yes << false << up << true;
+    QTest::newRow("viewer on another view") << down << false << "" << 0 << false << yes << false << up << true;
+    QTest::newRow("another view, checked row, switched") << down << true << "" << 0 << false << yes << true << up << true;
+    QTest::newRow("another view, checked row, kept") << down << true << "" << 0 << false << no << true << down << false;
+    // A search that holds the record stays; one that leaves it out is dropped if the operator agrees.
+    QTest::newRow("search that holds it") << up << false << "Upload_Id > 40" << 150 << false << yes << false << up << true;
+    QTest::newRow("search without it, widened") << up << false << "Upload_Id <= 10" << 0 << false << yes << true << up << true;
+    QTest::newRow("search without it, kept") << up << false << "Upload_Id <= 10" << 0 << false << no << true << up << false;
+    QTest::newRow("deleted meanwhile") << "" << false << "" << 0 << true << yes << false << up << false;
 }
 
 void tst_notifyopen::openSelectsTheRecord()
 {
     QFETCH(QString, openOn);
     QFETCH(bool, checkARow);
+    QFETCH(QString, search);
     QFETCH(int, later);
     QFETCH(bool, deleted);
     QFETCH(MessageAnswer, answer);
@@ -177,6 +183,10 @@ void tst_notifyopen::openSelectsTheRecord()
         }
         QVERIFY(viewer->showRecord(openOn, 1));
         QCOMPARE(viewer->strInterface, openOn);
+        if (!search.isEmpty()) {
+            viewer->strQuery.text += QStringLiteral(" and ") + search;
+            viewer->loadEvents(QString());
+        }
         if (checkARow)
             viewer->eventList()->topLevelItem(0)->setCheckState(0, Qt::Checked);
     };
@@ -216,7 +226,8 @@ void tst_notifyopen::openSelectsTheRecord()
     QCOMPARE(viewer->strInterface, view);
     QCOMPARE(m_prompts->messages.size(), asked ? 1 : 0);
     if (asked) {
-        QVERIFY2(m_prompts->messages[0].text.contains("1 checked event"),
+        QVERIFY2(m_prompts->messages[0].text.contains(search.isEmpty() ? "1 checked event"
+                                                                        : "The search of"),
                  qPrintable(m_prompts->messages[0].text));
         QCOMPARE(m_prompts->messages[0].buttons, MessageButtons::YesNoDefaultNo);
     }
@@ -228,8 +239,11 @@ void tst_notifyopen::openSelectsTheRecord()
                  deleted);
         if (deleted)
             QVERIFY(chosen.isEmpty());
-        else // kept: the operator's view and checked row stay as they were
+        else if (search.isEmpty()) // kept: the operator's view and checked row stay as they were
             QCOMPARE(viewer->checkedRows().size(), 1);
+        else // kept: the search's records
+            QCOMPARE(idsShown(*viewer), idsOf(db, "select Upload_Id from UPLOAD_TABLE where " +
+                                                      search + " order by Upload_Id desc"));
         return;
     }
     QCOMPARE(chosen.size(), 1);
@@ -250,9 +264,10 @@ void tst_notifyopen::openSelectsTheRecord()
         return;
     }
     QCOMPARE(page, idsOf(db, QStringLiteral("select Upload_Id from UPLOAD_TABLE where "
-                                            "Interface_name = 'FIDAWARE' and Upload_Id <= %1 "
+                                            "Interface_name = 'FIDAWARE' and Upload_Id <= %1%2 "
                                             "order by Upload_Id desc limit 100")
-                                 .arg(failed[0])));
+                                 .arg(failed[0], search.isEmpty() ? QString()
+                                                                  : QStringLiteral(" and ") + search)));
     auto* pageLine = test::child<QLabel>(*viewer, "lblPageStatus");
     const QRegularExpression numbered(QStringLiteral("^Page (\\d+) of (\\d+) "));
     QTRY_VERIFY_WITH_TIMEOUT(numbered.match(pageLine->text()).hasMatch(), 5000);

@@ -518,22 +518,29 @@ bool frmEventViewer::showRecord(const QString& view, qint64 id)
 
     const monitor::Statement whole{monitor::buildDefaultQuery(view), {}};
     // Another view drops the search of this one; every load unchecks the rows.
+    // What the load holds beyond the view's own records, as the operator knows it.
+    const auto narrowing = [this] {
+        return m_narrowing ? QStringLiteral("the choice of %1 in the strip").arg(m_narrowing->span)
+                           : QStringLiteral("the search");
+    };
     QStringList dropped;
     if (otherView && !strQuery.isEmpty() &&
         !(strQuery == monitor::Statement{buildDefaultQuery(), {}}))
-        dropped << QStringLiteral("the search");
+        dropped << narrowing();
     if (const qsizetype checked = checkedRows().size(); checked > 0)
         dropped << QStringLiteral("the %1 checked event%2")
                        .arg(checked)
                        .arg(checked == 1 ? QString() : QStringLiteral("s"));
     const auto confirmed = [this, &view, id](const QStringList& lost) {
-        return lost.isEmpty() ||
-               showMessage(QStringLiteral("Show record %1 of %2? %3 of %4 would be dropped.")
+        if (lost.isEmpty())
+            return true;
+        QString what = lost.join(QStringLiteral(" and "));
+        what[0] = what[0].toUpper();
+        return showMessage(QStringLiteral("Show record %1 of %2? %3 of %4 would be dropped.")
                                .arg(id)
-                               .arg(view.trimmed(), lost.join(QStringLiteral(" and ")),
-                                    strInterface.trimmed()),
+                               .arg(view.trimmed(), what, strInterface.trimmed()),
                            QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) ==
-                   MessageAnswer::Yes;
+               MessageAnswer::Yes;
     };
     if (!confirmed(dropped))
         return false;
@@ -550,7 +557,7 @@ bool frmEventViewer::showRecord(const QString& view, qint64 id)
     // A search or one bar of the strip that leaves the record out gives way to the whole view,
     // if the operator agrees.
     if (!m_seekFound && rsEvents.isOpen() && !(strQuery == whole)) {
-        if (!confirmed({QStringLiteral("the search")}))
+        if (!confirmed({narrowing()}))
             return false;
         strQuery = whole;
         m_narrowing.reset();
