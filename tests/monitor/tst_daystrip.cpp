@@ -282,7 +282,16 @@ void tst_daystrip::keyboard()
     for (int i = 0; i < viewer.eventList()->topLevelItemCount(); ++i)
         shown << viewer.eventList()->topLevelItem(i)->text(0);
     QCOMPARE(shown, expected);
-    QCOMPARE(child<QToolButton>(viewer, "cmdWholeView")->isVisible(), loaded >= 0);
+    auto* whole = child<QToolButton>(viewer, "cmdWholeView");
+    QCOMPARE(whole->isVisible(), loaded >= 0);
+    if (loaded >= 0) {
+        // "Whole view" is the stop before the bars, and Space on it goes back.
+        QTest::keyClick(strip->barRow(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), whole);
+        QTest::keyClick(whole, Qt::Key_Space);
+        QCOMPARE(viewer.eventList()->topLevelItemCount(),
+                 db.count("EVENT_LOG_TABLE", "Interface_name = 'RESAX'"));
+    }
     QVERIFY(monitor::BackgroundHistogram::waitForWorkers(20000));
     QVERIFY(m_prompts->messages.isEmpty());
 }
