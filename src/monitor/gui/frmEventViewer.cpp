@@ -510,15 +510,15 @@ bool frmEventViewer::showRecord(const QString& view, qint64 id)
         return false;
     const bool otherView = view != strInterface;
     // A login with views to choose from offers only its own.
-    if (otherView && (!cmbInterfaces->isVisible() || cmbInterfaces->findText(view) < 0))
+    if (otherView && (cmbInterfaces->isHidden() || cmbInterfaces->findText(view) < 0))
         return false;
     // Already there: nothing is loaded, so nothing is lost.
     if (!otherView && rsEvents.isOpen() && selectRecord(id))
         return true;
 
     const monitor::Statement whole{monitor::buildDefaultQuery(view), {}};
-    // Another view drops the search of this one; every load unchecks the rows.
-    // What the load holds beyond the view's own records, as the operator knows it.
+    // What the load holds beyond the view's own records, as the operator knows it. Another view
+    // drops it; every load unchecks the rows.
     const auto narrowing = [this] {
         return m_narrowing ? QStringLiteral("the choice of %1 in the strip").arg(m_narrowing->span)
                            : QStringLiteral("the search");
@@ -554,6 +554,7 @@ bool frmEventViewer::showRecord(const QString& view, qint64 id)
     m_seekRecord = id;
     m_seekFound = false;
     loadEvents(QString());
+    m_seekRecord.reset(); // a load that ended early leaves it for no later one
     // A search or one bar of the strip that leaves the record out gives way to the whole view,
     // if the operator agrees.
     if (!m_seekFound && rsEvents.isOpen() && !(strQuery == whole)) {
@@ -563,6 +564,7 @@ bool frmEventViewer::showRecord(const QString& view, qint64 id)
         m_narrowing.reset();
         m_seekRecord = id;
         loadEvents(QString());
+        m_seekRecord.reset();
     }
     if (!rsEvents.isOpen())
         return false;
