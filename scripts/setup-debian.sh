@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core
   qt6-svg-dev qtkeychain-qt6-dev gnome-keyring libsecret-tools
   file appstream desktop-file-utils lintian debootstrap x11-utils xdotool
+  trayer
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include "support/gui/Controls.h"
 #include "support/gui/GuiTestMain.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void daysOfTheViewAndABarClick_data() { test::addDriverBackendRows(); }
     void daysOfTheViewAndABarClick();
     void descriptions();
+    void keyboard_data();
+    void keyboard();
 };
 
 void tst_daystrip::hoursOfADayMatchADirectCount()
@@ -192,6 +195,105 @@ void tst_daystrip::descriptions()
     const monitor::Bucket day{QDateTime(QDate(2026, 12, 18), QTime(0, 0)), 1, 0, 1};
     QCOMPARE(monitor::bucketDescription(day, monitor::BucketSize::Day),
              QStringLiteral("18 Dec: 1 record, 1 failed"));
+}
+
+void tst_daystrip::keyboard_data()
+{
+    // Keys pressed once Tab has come to the strip from the list; the bars by their place from
+    // the first (the oldest day), -1: nothing loaded.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("focused");
+    QTest::addColumn<int>("loaded");
+    const int last = monitor::kHistogramDays - 1;
+    QTest::newRow("arrives on the latest day") << "" << last << -1;
+    QTest::newRow("left") << "Left" << last - 1 << -1;
+    QTest::newRow("right at the end stays") << "Right" << last << -1;
+    QTest::newRow("home") << "Home" << 0 << -1;
+    QTest::newRow("left at the start stays") << "Home Left" << 0 << -1;
+    QTest::newRow("end") << "Home Right End" << last << -1;
+    QTest::newRow("return loads") << "Left Return" << last - 1 << last - 1;
+    QTest::newRow("space loads") << "Home Space" << 0 << 0;
+    QTest::newRow("keypad enter loads") << "Left Left Left Enter" << last - 3 << last - 3;
+    QTest::newRow("tab leaves, shift+tab comes back to the same bar") << "Home Tab Backtab Space" << 0 << 0;
+}
+
+void tst_daystrip::keyboard()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, focused);
+    QFETCH(int, loaded);
+    test::EventDb db;
+    QVERIFY2(db.isReady(), qPrintable(db.errorText()));
+    fill(db);
+    appState().interfaceName = QStringLiteral("resax");
+    const QString connection = db.connectionString();
+    frmEventViewer::setConnectionLookup([connection] { return connection; });
+    frmEventViewer viewer;
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowActive(&viewer));
+    monitor::DayStrip* strip = viewer.dayStrip();
+    QTRY_COMPARE_WITH_TIMEOUT(strip->buckets().size(), monitor::kHistogramDays, 20000);
+    const QList<monitor::Bucket> days = strip->buckets();
+
+    // One Tab stop for all the bars, just above the list in the chain.
+    viewer.eventList()->setFocus();
+    QTest::keyClick(viewer.eventList(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), strip->barRow());
+    for (const QString& key : keys.split(u' ', Qt::SkipEmptyParts)) {
+        static const QHash<QString, Qt::Key> named{
+            {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home},
+            {"End", Qt::Key_End},      {"Return", Qt::Key_Return}, {"Space", Qt::Key_Space},
+            {"Enter", Qt::Key_Enter},  {"Tab", Qt::Key_Tab},     {"Backtab", Qt::Key_Backtab}};
+        QVERIFY2(named.contains(key), qPrintable(key));
+        QWidget* target = QApplication::focusWidget();
+        QVERIFY(target);
+        QTest::keyClick(target, named[key],
+                        key == u"Enter" ? Qt::KeypadModifier : Qt::NoModifier);
+        if (key == u"Tab")
+            QCOMPARE(QApplication::focusWidget(), viewer.eventList());
+    }
+    QCOMPARE(QApplication::focusWidget(), strip->barRow());
+    QCOMPARE(strip->currentBar(), focused);
+    // A screen reader is on the same bar: the row's focused child, with the focused state.
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(strip->barRow());
+    QVERIFY(row);
+    QAccessibleInterface* bar = row->focusChild();
+    QVERIFY(bar);
+    QCOMPARE(bar->object(), strip->bar(focused));
+    QVERIFY(bar->state().focused);
+    QCOMPARE(bar->role(), QAccessible::Button);
+    QCOMPARE(row->indexOfChild(bar), focused);
+
+    // Loaded: exactly the records of the bar's day, as the database counts them.
+    const QString from = at(days[loaded < 0 ? 0 : loaded].start.date(), 0);
+    const QString to = at(days[loaded < 0 ? 0 : loaded].start.date().addDays(1), 0);
+    QSqlQuery own = db.connection().run(
+        {QStringLiteral("select Event_id from EVENT_LOG_TABLE where Interface_name = 'RESAX' %1 "
+                        "order by Event_id desc")
+             .arg(loaded < 0 ? QString()
+                             : QStringLiteral("and Event_date >= '%1' and Event_date < '%2'")
+                                   .arg(from, to)),
+         {}});
+    QStringList expected;
+    while (own.next())
+        expected << own.value(0).toString();
+    QVERIFY(!expected.isEmpty());
+    QStringList shown;
+    for (int i = 0; i < viewer.eventList()->topLevelItemCount(); ++i)
+        shown << viewer.eventList()->topLevelItem(i)->text(0);
+    QCOMPARE(shown, expected);
+    auto* whole = child<QToolButton>(viewer, "cmdWholeView");
+    QCOMPARE(whole->isVisible(), loaded >= 0);
+    if (loaded >= 0) {
+        // "Whole view" is the stop before the bars, and Space on it goes back.
+        QTest::keyClick(strip->barRow(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), whole);
+        QTest::keyClick(whole, Qt::Key_Space);
+        QCOMPARE(viewer.eventList()->topLevelItemCount(),
+                 db.count("EVENT_LOG_TABLE", "Interface_name = 'RESAX'"));
+    }
+    QVERIFY(monitor::BackgroundHistogram::waitForWorkers(20000));
+    QVERIFY(m_prompts->messages.isEmpty());
 }
 
 KESTRO_GUI_TEST_MAIN(tst_daystrip)

@@ -1,6 +1,7 @@
 #include "monitor/notify/DesktopNotifier.h"
 #include "monitor/notify/FailureWatch.h"
 #include "support/EventDb.h"
+#include "support/NotificationDaemon.h"
 #include "support/ServerProcess.h"
 #include "support/TestMain.h"
 
@@ -16,21 +17,7 @@
 using namespace kestro;
 using namespace kestro::monitor;
 
-namespace {
-
-const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-const QString kMock = QStringLiteral("org.freedesktop.DBus.Mock");
-
-// One Notify call as the test's notification daemon received it.
-struct Received {
-    uint replacesId = 0;
-    QString summary;
-    QString body;
-    QStringList actions;
-};
-
-} // namespace
+using Received = test::ReceivedNotification;
 
 class TestFailureWatch : public QObject {
     Q_OBJECT
@@ -49,69 +36,36 @@ private Q_SLOTS:
     void trayShowsTheWorstSinceLooked();
 
 private:
-    bool startBus(QProcess& daemon, QString& address);
-    QList<Received> notifyCalls();
+    QList<Received> notifyCalls() const { return m_daemon->notifyCalls(); }
     void uploads(int first, const QStringList& statuses, const QString& interfaceName = "FIDAWARE");
 
-    QTemporaryDir m_dir;
-    QProcess m_bus;
-    QProcess m_daemon;
-    QString m_address;
+    std::unique_ptr<test::NotificationDaemon> m_daemon;
     QDBusConnection m_connection{QString()};
     std::unique_ptr<test::EventDb> m_db;
 };
 
-bool TestFailureWatch::startBus(QProcess& daemon, QString& address)
-{
-    daemon.start(QStringLiteral("dbus-daemon"),
-                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                  QStringLiteral("--print-address=1")});
-    if (!daemon.waitForStarted(5000))
-        return false;
-    for (int i = 0; i < 50 && !daemon.canReadLine(); ++i)
-        daemon.waitForReadyRead(100);
-    address = QString::fromUtf8(daemon.readLine()).trimmed();
-    return !address.isEmpty();
-}
-
 void TestFailureWatch::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    QVERIFY2(startBus(m_bus, m_address), "dbus-daemon did not start");
-    m_connection = QDBusConnection::connectToBus(m_address, QStringLiteral("failurewatch"));
-    QVERIFY(m_connection.isConnected());
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
-    m_daemon.setProcessEnvironment(env);
-    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_daemon.start(QStringLiteral("/usr/bin/python3"),
-                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--template"),
-                    QStringLiteral("notification_daemon"), QStringLiteral("--logfile"),
-                    m_dir.filePath(QStringLiteral("notifications.log"))});
-    QVERIFY(m_daemon.waitForStarted(5000));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_connection.interface()->isServiceRegistered(kNotifications).value(), 15000);
+    m_daemon = std::make_unique<test::NotificationDaemon>();
+    QVERIFY2(m_daemon->isReady(), qPrintable(m_daemon->errorText()));
+    m_connection = m_daemon->connection();
 }
 
 void TestFailureWatch::cleanupTestCase()
 {
-    if (const QString keep = qEnvironmentVariable("KESTRO_NOTIFY_LOG"); !keep.isEmpty()) {
+    if (const QString keep = qEnvironmentVariable("KESTRO_NOTIFY_LOG"); !keep.isEmpty() && m_daemon) {
         QFile::remove(keep);
-        QFile::copy(m_dir.filePath(QStringLiteral("notifications.log")), keep);
+        QFile::copy(m_daemon->logFile(), keep);
     }
-    test::stopServerProcess(m_daemon);
-    QDBusConnection::disconnectFromBus(QStringLiteral("failurewatch"));
-    test::stopServerProcess(m_bus);
+    m_connection = QDBusConnection(QString());
+    m_daemon.reset();
 }
 
 void TestFailureWatch::init()
 {
     m_db = std::make_unique<test::EventDb>();
     QVERIFY2(m_db->isReady(), qPrintable(m_db->errorText()));
-    QDBusMessage reset = QDBusMessage::createMethodCall(kNotifications, kPath, kMock,
-                                                        QStringLiteral("ClearCalls"));
-    QCOMPARE(m_connection.call(reset).type(), QDBusMessage::ReplyMessage);
+    QVERIFY(m_daemon->clearCalls());
 }
 
 void TestFailureWatch::cleanup()
@@ -130,38 +84,6 @@ void TestFailureWatch::uploads(int first, const QStringList& statuses, const QSt
                       {"Data_received", QDateTime(QDate(2026, 12, 18), QTime(8, 0).addSecs(id))}});
         ++id;
     }
-}
-
-QList<Received> TestFailureWatch::notifyCalls()
-{
-    QDBusMessage get = QDBusMessage::createMethodCall(kNotifications, kPath, kMock,
-                                                      QStringLiteral("GetMethodCalls"));
-    get << QStringLiteral("Notify");
-    const QDBusMessage reply = m_connection.call(get);
-    QList<Received> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return calls;
-    const QDBusArgument list = reply.arguments().at(0).value<QDBusArgument>();
-    list.beginArray();
-    while (!list.atEnd()) {
-        quint64 time = 0;
-        QVariantList args;
-        list.beginStructure();
-        list >> time >> args;
-        list.endStructure();
-        Received call;
-        if (args.size() >= 6) {
-            call.replacesId = args[1].toUInt();
-            call.summary = args[3].toString();
-            call.body = args[4].toString();
-            call.actions = args[5].canConvert<QDBusArgument>()
-                               ? qdbus_cast<QStringList>(args[5].value<QDBusArgument>())
-                               : args[5].toStringList();
-        }
-        calls << call;
-    }
-    list.endArray();
-    return calls;
 }
 
 void TestFailureWatch::newRecordsMakeOneNotification()
@@ -221,12 +143,7 @@ void TestFailureWatch::openShowsTheRecord()
     QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 5000);
 
     auto invoke = [&](uint id, const QString& action) {
-        QDBusMessage emitSignal = QDBusMessage::createMethodCall(
-            kNotifications, kPath, kMock, QStringLiteral("EmitSignal"));
-        emitSignal << kNotifications << QStringLiteral("ActionInvoked") << QStringLiteral("us")
-                   << QVariantList{QVariant::fromValue(QDBusVariant(id)),
-                                   QVariant::fromValue(QDBusVariant(action))};
-        QCOMPARE(m_connection.call(emitSignal).type(), QDBusMessage::ReplyMessage);
+        QVERIFY(m_daemon->invokeAction(id, action));
     };
     // Another program's notification and Dismiss open nothing.
     invoke(notifier.notificationId() + 100, QStringLiteral("open"));
@@ -240,37 +157,83 @@ void TestFailureWatch::openShowsTheRecord()
 void TestFailureWatch::whatIsTold_data()
 {
     QTest::addColumn<QString>("setting");
-    QTest::addColumn<int>("told"); // 0: nothing
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QVariantList>("statuses"); // a null QVariant: NULL
+    QTest::addColumn<int>("told");              // 0: nothing
     QTest::addColumn<QString>("summary");
-    QTest::newRow("errors") << "errors" << 3 << "3 new errors in Fidaware Upload"; // open is no success
-    QTest::newRow("all") << " ALL " << 5 << "5 new records in Fidaware Upload";
-    QTest::newRow("off") << "off" << 0 << "";
+    QTest::addColumn<QString>("tray");
+    const QString up = QStringLiteral("Fidaware Upload");
+    const QString down = QStringLiteral("Fidaware Download");
+    const QVariantList mixed{"p", "e", "o", "p", "e"};
+    QTest::newRow("errors") << "errors" << up << mixed << 2 << "2 new errors in Fidaware Upload"
+                            << "Fidaware Upload: 5 new records, 2 failed, 1 not finished";
+    QTest::newRow("errors, code trimmed, any case")
+        << "errors" << up << QVariantList{" E ", "p"} << 1 << "1 new error in Fidaware Upload"
+        << "Fidaware Upload: 2 new records, 1 failed";
+    QTest::newRow("errors, open") << "errors" << up << QVariantList{"o"} << 0 << ""
+                                  << "Fidaware Upload: 1 new record, 0 failed, 1 not finished";
+    QTest::newRow("errors, in process") << "errors" << up << QVariantList{"i"} << 0 << ""
+                                        << "Fidaware Upload: 1 new record, 0 failed, 1 not finished";
+    QTest::newRow("errors, unknown and no status")
+        << "errors" << up << QVariantList{"x", QVariant()} << 0 << ""
+        << "Fidaware Upload: 2 new records, 0 failed, 2 not finished";
+    // A download's status is its Error_Status: 0 succeeded, any other code failed, none unknown.
+    QTest::newRow("errors, download") << "errors" << down << QVariantList{0, 7, QVariant(), 0}
+                                      << 1 << "1 new error in Fidaware Download"
+                                      << "Fidaware Download: 4 new records, 1 failed, 1 not finished";
+    QTest::newRow("all") << " ALL " << up << mixed << 5 << "5 new records in Fidaware Upload"
+                         << "Fidaware Upload: 5 new records, 2 failed, 1 not finished";
+    QTest::newRow("all, in process") << "all" << up << QVariantList{"i"} << 1
+                                     << "1 new record in Fidaware Upload"
+                                     << "Fidaware Upload: 1 new record, 0 failed, 1 not finished";
+    QTest::newRow("off") << "off" << up << mixed << 0 << "" << "Fidaware Upload: no new records";
 }
 
 void TestFailureWatch::whatIsTold()
 {
     QFETCH(QString, setting);
+    QFETCH(QString, view);
+    QFETCH(QVariantList, statuses);
     QFETCH(int, told);
     QFETCH(QString, summary);
+    QFETCH(QString, tray);
     const auto notifyOn = parseNotifyOn(setting);
     QVERIFY(notifyOn);
-    FailureWatch watch(QStringLiteral("Fidaware Upload"), *notifyOn);
+    FailureWatch watch(view, *notifyOn);
     watch.start(m_db->connection());
-    uploads(1, {"p", "e", "o", "p", "e"});
+    int id = 1;
+    for (const QVariant& status : std::as_const(statuses)) {
+        if (view == u"Fidaware Download")
+            m_db->insert(QStringLiteral("DOWNLOAD_TABLE"),
+                         {{"Download_Id", id}, {"Interface_name", "FIDAWARE"},
+                          {"Object_Name", QStringLiteral("ITEM-%1").arg(id)}, {"Status", "p"},
+                          {"Error_Status", status}, {"Error_code", QStringLiteral("E%1").arg(id)},
+                          {"Data_sent", QDateTime(QDate(2026, 12, 18), QTime(8, 0).addSecs(id))}});
+        else
+            m_db->insert(QStringLiteral("UPLOAD_TABLE"),
+                         {{"Upload_Id", id}, {"Interface_name", "FIDAWARE"},
+                          {"Object_Name", QStringLiteral("ORDER-%1").arg(id)}, {"Status", status},
+                          {"Error_Code", QStringLiteral("E%1").arg(id)},
+                          {"Data_received", QDateTime(QDate(2026, 12, 18), QTime(8, 0).addSecs(id))}});
+        ++id;
+    }
     const auto found = watch.check(m_db->connection());
     QCOMPARE(found.has_value(), told > 0);
     if (found) {
         QCOMPARE(found->count, told);
         QCOMPARE(notificationSummary(*found, watch.view()), summary);
     }
+    TrayState state;
+    state.add(watch.lastCheck());
+    QCOMPARE(state.toolTip(watch.view()), tray);
     QVERIFY(!parseNotifyOn(QStringLiteral("sometimes")));
 }
 
 void TestFailureWatch::noServiceNoError()
 {
     QProcess bare;
-    QString address;
-    QVERIFY2(startBus(bare, address), "dbus-daemon did not start");
+    const QString address = test::NotificationDaemon::startBus(bare);
+    QVERIFY2(!address.isEmpty(), "dbus-daemon did not start");
     {
         QDBusConnection empty = QDBusConnection::connectToBus(address, QStringLiteral("bare"));
         QVERIFY(empty.isConnected());
@@ -318,6 +281,18 @@ void TestFailureWatch::trayShowsTheWorstSinceLooked()
     tray.add(watch.lastCheck());
     QCOMPARE(tray.level(), TrayLevel::AllSucceeded);
     QCOMPARE(tray.toolTip(watch.view()), QStringLiteral("Fidaware Upload: 1 new record, 0 failed"));
+    // A record still in process is no success: the mark says not all finished, an error still
+    // outranks it.
+    uploads(6, {"i"});
+    watch.check(m_db->connection());
+    tray.add(watch.lastCheck());
+    QCOMPARE(tray.level(), TrayLevel::Unfinished);
+    uploads(7, {"e", "p"});
+    watch.check(m_db->connection());
+    tray.add(watch.lastCheck());
+    QCOMPARE(tray.level(), TrayLevel::Errors);
+    QCOMPARE(tray.toolTip(watch.view()),
+             QStringLiteral("Fidaware Upload: 4 new records, 1 failed, 1 not finished"));
 }
 
 KESTRO_TEST_MAIN(TestFailureWatch)

@@ -13,8 +13,10 @@ namespace kestro::monitor {
 
 // The day at a glance above the event list: one bar per hour or day, its height the records,
 // split into succeeded (below), the rest and failed (on top). Each bar is a child widget of its
-// own, so that a screen reader reaches every bar by its name and the keyboard by Tab; clicking
-// one (or Space on it) asks for that bucket's records. Drawn in the window's palette and font.
+// own, so that a screen reader reaches every bar by its name; clicking one asks for that
+// bucket's records. The bars are one stop of the window's Tab chain: there the arrow keys, Home
+// and End move between them and Enter or Space chooses one. Drawn in the window's palette and
+// font.
 class DayStrip : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +34,11 @@ public:
     BucketSize bucketSize() const { return m_size; }
     // The bar of bucket i (tests, accessibility).
     QWidget* bar(int i) const { return i >= 0 && i < m_bars.size() ? m_bars[i] : nullptr; }
+    // The widget that takes the focus for the bars, and the bar the keyboard is on (-1: none).
+    QWidget* barRow() const;
+    int currentBar() const;
+    // The strip's controls in reading order, for the window's Tab chain: "Whole view", the bars.
+    QList<QWidget*> focusStops() const;
 
 Q_SIGNALS:
     void bucketChosen(const kestro::monitor::Bucket& bucket, kestro::monitor::BucketSize size);

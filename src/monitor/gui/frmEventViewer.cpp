@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <utility>
 
 namespace kestro::gui {
 
@@ -87,6 +89,33 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text)
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QLatin1StringView(name));
     return button;
+}
+
+// Whether the rows hold the record with that id.
+bool holdsRecord(const monitor::EventResult::Rows& rows, const QString& id)
+{
+    return std::any_of(rows.begin(), rows.end(), [&id](const QStringList& row) {
+        return !row.isEmpty() && row.first().trimmed() == id;
+    });
+}
+
+// Page 1 where it holds the record, else the page that begins at it, read by seeking to its
+// key; page 1 again where the result does not hold it (gone, or not part of the search).
+monitor::EventResult::Rows seekRecord(monitor::EventResult& result, qint64 id, bool& found)
+{
+    const QString text = QString::number(id);
+    monitor::EventResult::Rows rows = result.first();
+    found = holdsRecord(rows, text);
+    if (found)
+        return rows;
+    if (const std::optional<monitor::RecordKey> key = result.keyOf(id)) {
+        monitor::EventResult::Rows at = result.reopenAt(*key);
+        found = !at.isEmpty() && !at.first().isEmpty() && at.first().first().trimmed() == text;
+        if (found)
+            return at;
+        rows = result.first();
+    }
+    return rows;
 }
 
 constexpr int kKeyF5 = 116;
@@ -222,9 +251,10 @@ void frmEventViewer::buildControls()
     resize(kPreferredSize);
     // Tab through the controls in the order they are seen.
     QWidget* previous = cmbInterfaces;
-    for (QWidget* next : std::initializer_list<QWidget*>{
-             lstEvtViewer, cmdFirst, cmdPrev, cmdNext, cmdLast, chkSelectAll, cmdSearch, cmdDelete,
-             cmdRefresh, cmdNotifyMail, cmdExport, cmdExit}) {
+    QList<QWidget*> chain = m_strip->focusStops();
+    chain << QList<QWidget*>{lstEvtViewer, cmdFirst, cmdPrev, cmdNext, cmdLast, chkSelectAll,
+                             cmdSearch, cmdDelete, cmdRefresh, cmdNotifyMail, cmdExport, cmdExit};
+    for (QWidget* next : std::as_const(chain)) {
         setTabOrder(previous, next);
         previous = next;
     }
@@ -392,7 +422,12 @@ void frmEventViewer::loadEvents(const QString& order)
         // In another order the place is where its first record stands in that order.
         if (place && effective.compare(placeOrder, Qt::CaseInsensitive) != 0)
             place = rsEvents.keyOf(place->id);
-        rows = place ? rsEvents.reopenAt(*place) : rsEvents.first();
+        if (const std::optional<qint64> seek = std::exchange(m_seekRecord, std::nullopt)) {
+            rows = seekRecord(rsEvents, *seek, m_seekFound);
+            place.reset();
+        } else {
+            rows = place ? rsEvents.reopenAt(*place) : rsEvents.first();
+        }
         iPageCount = rsEvents.pageCount();
     } catch (const std::exception& failure) {
         tell(failureMessage(failure, QStringLiteral("Error occured ")));
@@ -450,6 +485,96 @@ void frmEventViewer::showWholeView()
     strQuery = m_narrowing->whole;
     m_narrowing.reset();
     loadEvents(QString());
+}
+
+bool frmEventViewer::selectRecord(qint64 id)
+{
+    const QString text = QString::number(id);
+    for (int i = 0; i < lstEvtViewer->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = lstEvtViewer->topLevelItem(i);
+        if (row->text(0).trimmed() != text)
+            continue;
+        lstEvtViewer->clearSelection();
+        lstEvtViewer->setCurrentItem(row, 0,
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        lstEvtViewer->scrollToItem(row, QAbstractItemView::PositionAtCenter);
+        lstEvtViewer->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool frmEventViewer::showRecord(const QString& view, qint64 id)
+{
+    if (strConnString.isEmpty() || monitor::listKind(view) == monitor::RecordKind::None)
+        return false;
+    const bool otherView = view != strInterface;
+    // A login with views to choose from offers only its own.
+    if (otherView && (cmbInterfaces->isHidden() || cmbInterfaces->findText(view) < 0))
+        return false;
+    // Already there: nothing is loaded, so nothing is lost.
+    if (!otherView && rsEvents.isOpen() && selectRecord(id))
+        return true;
+
+    const monitor::Statement whole{monitor::buildDefaultQuery(view), {}};
+    // What the load holds beyond the view's own records, as the operator knows it. Another view
+    // drops it; every load unchecks the rows.
+    const auto narrowing = [this] {
+        return m_narrowing ? QStringLiteral("the choice of %1 in the strip").arg(m_narrowing->span)
+                           : QStringLiteral("the search");
+    };
+    QStringList dropped;
+    if (otherView && !strQuery.isEmpty() &&
+        !(strQuery == monitor::Statement{buildDefaultQuery(), {}}))
+        dropped << narrowing();
+    if (const qsizetype checked = checkedRows().size(); checked > 0)
+        dropped << QStringLiteral("the %1 checked event%2")
+                       .arg(checked)
+                       .arg(checked == 1 ? QString() : QStringLiteral("s"));
+    const auto confirmed = [this, &view, id](const QStringList& lost) {
+        if (lost.isEmpty())
+            return true;
+        QString what = lost.join(QStringLiteral(" and "));
+        what[0] = what[0].toUpper();
+        return showMessage(QStringLiteral("Show record %1 of %2? %3 of %4 would be dropped.")
+                               .arg(id)
+                               .arg(view.trimmed(), what, strInterface.trimmed()),
+                           QStringLiteral("Velk"), MessageButtons::YesNoDefaultNo) ==
+               MessageAnswer::Yes;
+    };
+    if (!confirmed(dropped))
+        return false;
+    if (otherView) {
+        cmbInterfaces->setCurrentIndex(cmbInterfaces->findText(view));
+        strInterface = view;
+        strPrevInterface = view;
+        strQuery = whole;
+        m_narrowing.reset();
+    }
+    m_seekRecord = id;
+    m_seekFound = false;
+    loadEvents(QString());
+    m_seekRecord.reset(); // a load that ended early leaves it for no later one
+    // A search or one bar of the strip that leaves the record out gives way to the whole view,
+    // if the operator agrees.
+    if (!m_seekFound && rsEvents.isOpen() && !(strQuery == whole)) {
+        if (!confirmed({narrowing()}))
+            return false;
+        strQuery = whole;
+        m_narrowing.reset();
+        m_seekRecord = id;
+        loadEvents(QString());
+        m_seekRecord.reset();
+    }
+    if (!rsEvents.isOpen())
+        return false;
+    if (!m_seekFound || !selectRecord(id)) {
+        // Told once where arrivals are told, not in a message to be closed.
+        lblNewRecords->setText(
+            QStringLiteral("Record %1 is no longer in the event database.").arg(id));
+        return false;
+    }
+    return true;
 }
 
 void frmEventViewer::startPolling()

@@ -119,6 +119,12 @@ public:
     monitor::DayStrip* dayStrip() const { return m_strip; }
     void narrowTo(const monitor::Bucket& bucket, monitor::BucketSize size);
     void showWholeView();
+    // Shows the view's record selected in the list, scrolled to and with the list's focus (a
+    // notification's Open). Another view is chosen, or the page that holds the record loaded,
+    // where needed; where that would drop checked rows or a search, the operator is asked
+    // first. A record gone meanwhile is told on the new-records line. Answers whether the
+    // record is selected.
+    bool showRecord(const QString& view, qint64 id);
     // Benchmarks: the strip's count left out, to measure page 1 with and without it.
     static void setDayStripCounted(bool counted);
 
@@ -142,6 +148,8 @@ private:
     void startPolling();
     void showPageStatus();
     void startHistogram();
+    // Selects the row of the record on the page shown; false where the page does not hold it.
+    bool selectRecord(qint64 id);
 
     QLabel* lblHeader = nullptr;
     QLabel* lblInterfaces = nullptr;
@@ -178,6 +186,9 @@ private:
         QString span;
     };
     std::optional<Narrowing> m_narrowing;
+    // The record the next load seeks: its page is shown instead of page 1 (showRecord).
+    std::optional<qint64> m_seekRecord;
+    bool m_seekFound = false;
     bool m_sortDescending = false;
     int m_localSortColumn = -1;
     bool m_shown = false;

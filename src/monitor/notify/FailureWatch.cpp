@@ -10,10 +10,10 @@
 namespace kestro::monitor {
 namespace {
 
+// The column the list shows as the status (a download's is its Error_Status).
 QString statusColumn(RecordKind kind)
 {
-    return kind == RecordKind::EventLog ? QStringLiteral("Event_status")
-                                        : QStringLiteral("Status");
+    return listColumns(kind)[3];
 }
 
 QString objectColumn(RecordKind kind)
@@ -88,8 +88,16 @@ std::optional<NewRecords> FailureWatch::check(EventConnection& connection)
         const qint64 id = valueOf(query, idName, isNull).toLongLong();
         highest = std::max(highest, id);
         const QVariant status = valueOf(query, statusColumn(m_kind), isNull);
-        const bool failed = RowRenderer::statusText(m_kind, status, isNull) != u"Success";
-        ++(failed ? found.failed : found.succeeded);
+        // Failed is what the list shows as "Error"; Open, In Process and "-" are not done yet
+        // or unknown: neither failed nor succeeded.
+        const QString shown = RowRenderer::statusText(m_kind, status, isNull);
+        const bool failed = shown == u"Error";
+        if (failed)
+            ++found.failed;
+        else if (shown == u"Success")
+            ++found.succeeded;
+        else
+            ++found.pending;
         if (found.errors && !failed)
             continue;
         if (found.count++ == 0) {
@@ -119,27 +127,32 @@ QString notificationBody(const NewRecords& found)
 
 void TrayState::add(const NewRecords& found)
 {
-    m_succeeded += found.succeeded;
+    m_records += found.records();
     m_failed += found.failed;
+    m_pending += found.pending;
 }
 
 TrayLevel TrayState::level() const
 {
     if (m_failed > 0)
         return TrayLevel::Errors;
-    return m_succeeded > 0 ? TrayLevel::AllSucceeded : TrayLevel::NoRecords;
+    if (m_pending > 0)
+        return TrayLevel::Unfinished;
+    return m_records > 0 ? TrayLevel::AllSucceeded : TrayLevel::NoRecords;
 }
 
 QString TrayState::toolTip(const QString& view) const
 {
-    const int records = m_succeeded + m_failed;
-    if (records == 0)
+    if (m_records == 0)
         return QStringLiteral("%1: no new records").arg(view.trimmed());
-    return QStringLiteral("%1: %2 new record%3, %4 failed")
-        .arg(view.trimmed())
-        .arg(records)
-        .arg(records == 1 ? QString() : QStringLiteral("s"))
-        .arg(m_failed);
+    QString text = QStringLiteral("%1: %2 new record%3, %4 failed")
+                       .arg(view.trimmed())
+                       .arg(m_records)
+                       .arg(m_records == 1 ? QString() : QStringLiteral("s"))
+                       .arg(m_failed);
+    if (m_pending > 0)
+        text += QStringLiteral(", %1 not finished").arg(m_pending);
+    return text;
 }
 
 } // namespace kestro::monitor

@@ -22,27 +22,33 @@ struct NewRecords {
     QString object;
     QString errorCode;
     bool errors = true; // counted as errors (NotifyOn::Errors) or as any records (NotifyOn::All)
-    // Every new record of the check, told or not: those that succeeded and those that did not.
+    // Every new record of the check, told or not: those that succeeded, those that failed (the
+    // list shows "Error") and those neither yet (Open, In Process, "-").
     int succeeded = 0;
     int failed = 0;
+    int pending = 0;
+    int records() const { return succeeded + failed + pending; }
 };
 
 // What the tray shows: the worst of the records that arrived since the operator last looked at
-// the viewer.
-enum class TrayLevel { NoRecords, AllSucceeded, Errors };
+// the viewer. Records not done when they arrived (Open, In Process, "-") are no failure and no
+// success: with no failure among them they leave the level at Unfinished.
+enum class TrayLevel { NoRecords, AllSucceeded, Unfinished, Errors };
 
 class TrayState {
 public:
     void add(const NewRecords& found);
     // The operator looked at the viewer: what came before is seen.
-    void looked() { m_succeeded = m_failed = 0; }
+    void looked() { m_records = m_failed = m_pending = 0; }
     TrayLevel level() const;
-    // "Fidaware Upload: 12 new records, 3 failed" or "Fidaware Upload: no new records".
+    // "Fidaware Upload: 12 new records, 3 failed" (", 2 not finished" where some were not) or
+    // "Fidaware Upload: no new records".
     QString toolTip(const QString& view) const;
 
 private:
-    int m_succeeded = 0;
+    int m_records = 0;
     int m_failed = 0;
+    int m_pending = 0;
 };
 
 // Watches one view of the event viewer for records that arrive after the watch began. Each

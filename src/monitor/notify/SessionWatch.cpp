@@ -55,13 +55,19 @@ void SessionWatch::looked()
     Q_EMIT trayChanged();
 }
 
+void SessionWatch::setNotificationBus(const QDBusConnection& bus)
+{
+    m_bus = bus;
+    m_notifier.reset();
+}
+
 void SessionWatch::checkNow()
 {
     if (!m_watch || !m_connection)
         return;
     try {
         const std::optional<NewRecords> found = m_watch->check(*m_connection);
-        if (m_watch->lastCheck().succeeded + m_watch->lastCheck().failed > 0) {
+        if (m_watch->lastCheck().records() > 0) {
             m_tray.add(m_watch->lastCheck());
             Q_EMIT trayChanged();
         }
@@ -69,7 +75,8 @@ void SessionWatch::checkNow()
             return;
         // The session bus is reached only once there is something to tell.
         if (!m_notifier) {
-            m_notifier = std::make_unique<DesktopNotifier>();
+            m_notifier = std::make_unique<DesktopNotifier>(
+                m_bus.value_or(QDBusConnection::sessionBus()));
             connect(m_notifier.get(), &DesktopNotifier::openRequested, this,
                     &SessionWatch::openRequested);
         }

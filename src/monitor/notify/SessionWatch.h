@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 namespace kestro::monitor {
 
@@ -24,11 +25,16 @@ public:
     void watch(const QString& connectionString, const QString& view);
     void stop();
     bool isWatching() const { return m_watch != nullptr; }
+    QString watchedView() const { return m_watch ? m_watch->view() : QString(); }
     // The tray's state since the operator last looked at the viewer.
     const TrayState& tray() const { return m_tray; }
     QString trayToolTip() const { return m_tray.toolTip(m_watch ? m_watch->view() : QString()); }
     // The operator looks at the viewer: what arrived before is seen.
     void looked();
+    // The bus the notifications go to (the session bus until set; tests set a bus of their own).
+    void setNotificationBus(const QDBusConnection& bus);
+    // The id the notification service gave the notification shown last (0: none).
+    uint notificationId() const { return m_notifier ? m_notifier->notificationId() : 0; }
 
 public Q_SLOTS:
     void checkNow();
@@ -39,6 +45,7 @@ Q_SIGNALS:
     void trayChanged();
 
 private:
+    std::optional<QDBusConnection> m_bus;
     std::unique_ptr<DesktopNotifier> m_notifier;
     std::unique_ptr<EventConnection> m_connection;
     std::unique_ptr<FailureWatch> m_watch;
