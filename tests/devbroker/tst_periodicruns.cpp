@@ -262,6 +262,8 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 3);
         QVERIFY2(qAbs(resumed.msecsTo(written.at(1).at)) <= toleranceMs,
                  qPrintable(describe(written)));
+        // Missed runs made up one after the other would share the late run's second.
+        QVERIFY2(written.at(1).at < written.at(2).at, qPrintable(describe(written)));
         QVERIFY2(qAbs(next.first().msecsTo(written.at(2).at)) <= toleranceMs,
                  qPrintable(describe(written)));
     }

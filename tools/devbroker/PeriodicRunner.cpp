@@ -120,9 +120,10 @@ void PeriodicRunner::wake(Armed& armed)
         armed.due = {};
         return;
     }
-    // The next run after this one, and after now: runs missed while the broker was held up
-    // are left out rather than made one after the other.
-    arm(armed, qMax(armed.due.addMSecs(1), now));
+    // The next run after this one, and after the time this one ended: runs missed while the
+    // broker was held up (or this run took long) are left out rather than made one after the
+    // other.
+    arm(armed, qMax(armed.due.addMSecs(1), QDateTime::currentDateTimeUtc()));
 }
 
 bool PeriodicRunner::run(Armed& armed)
