@@ -90,7 +90,8 @@ private:
 
     // Sets an every-`seconds` schedule from start on all week days, active or not, as the
     // console's Start and End do, and applies it; answers the schedule's values.
-    requests::ScheduleValues apply(const QDateTime& start, int seconds, bool active)
+    requests::ScheduleValues apply(const QDateTime& start, int seconds, bool active,
+                                   const QString& path = resax)
     {
         const QList<std::pair<QString, QJsonArray>> calls{
             {QStringLiteral("setActive"), {false}},
@@ -101,7 +102,7 @@ private:
             {QStringLiteral("applyChanges"), {}},
         };
         for (const auto& [method, args] : calls) {
-            const auto answer = m_client->invoke(resax, method, args);
+            const auto answer = m_client->invoke(path, method, args);
             if (!answer || !answer->value(QStringLiteral("ok")).toBool())
                 qWarning() << method << "was not answered ok:" << answer.value_or(QJsonObject());
         }
@@ -173,6 +174,16 @@ private Q_SLOTS:
         }
         m_client = std::make_unique<WireClient>(quint16(m_broker->port().toUInt()));
         QVERIFY(m_client->logon(m_broker->user(), m_broker->password()));
+        // The seeded streams run every few minutes: none of their rows may come in between.
+        for (const char* path : {"\\CRVWMS\\CommonModel\\ppUploadAllStreams",
+                                 "\\CRVWMS\\CommonModel\\ppDownloadAllStreams",
+                                 "\\CRVESCON\\CommonModel\\ppESCONDownloadAll"})
+            for (const auto& [method, args] :
+                 {std::pair{QStringLiteral("setActive"), QJsonArray{false}},
+                  std::pair{QStringLiteral("applyChanges"), QJsonArray{}}}) {
+                const auto answer = m_client->invoke(QString::fromLatin1(path), method, args);
+                QVERIFY(answer && answer->value(QStringLiteral("ok")).toBool());
+            }
     }
 
     void cleanup()
@@ -217,6 +228,65 @@ private Q_SLOTS:
         QTest::qWait(int(qMax<qint64>(0, now().msecsTo(expected.at(5))) + 1500));
         QCOMPARE(records().size(), 5);
         qInfo() << "ms after the due time:" << lateness();
+    }
+
+    // A run starts the process or list task in the folder of the periodic process, or what
+    // the tree says it runs; each start writes its row.
+    void aRunStartsWhatTheProcessRuns_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("objects"); // Object_Name of the rows, sorted
+        QTest::addColumn<QStringList>("failed");  // those of them with an error status
+
+        QTest::newRow("the process in its folder")
+            << QStringLiteral("\\CRVWMS\\TransferObjects\\FWToVelk\\Receipts\\Create\\ppReceiptsCreate")
+            << QStringLiteral("UPLOAD_TABLE") << QStringList{QStringLiteral("Receipts")}
+            << QStringList();
+        QTest::newRow("the list task in its folder")
+            << QStringLiteral("\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\ppItemsListFW")
+            << QStringLiteral("DOWNLOAD_TABLE") << QStringList{QStringLiteral("Q41zCRVwhwmdItems")}
+            << QStringList();
+        QTest::newRow("every upload stream, one marked failing")
+            << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams")
+            << QStringLiteral("UPLOAD_TABLE")
+            << QStringList{QStringLiteral("HoursAccounting"), QStringLiteral("InventoryAdjustment"),
+                           QStringLiteral("MaterialIssue"), QStringLiteral("OutboundAdvice"),
+                           QStringLiteral("PlanningDataToFw"), QStringLiteral("Receipts"),
+                           QStringLiteral("ReportOrdersComplete")}
+            << QStringList{QStringLiteral("HoursAccounting")};
+    }
+
+    void aRunStartsWhatTheProcessRuns()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, table);
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, failed);
+        const QString id = table == QLatin1String("UPLOAD_TABLE") ? QStringLiteral("Upload_Id")
+                                                                 : QStringLiteral("Download_Id");
+        const QString status = table == QLatin1String("UPLOAD_TABLE")
+                                   ? QStringLiteral("Error_status")
+                                   : QStringLiteral("Error_Status");
+        const QDateTime start = wholeSecondAhead(1500);
+        apply(start, 60, true, path);
+        const int timeout = int(now().msecsTo(start)) + slackMs;
+        QVERIFY(QTest::qWaitFor([&] { return m_db->count(table) >= objects.size(); }, timeout));
+        QTest::qWait(300); // a run writes its rows one after the other: all of them are there
+        QCOMPARE(m_db->count(table), objects.size());
+        QSqlQuery query = m_db->connection().run(
+            {QStringLiteral("select Object_Name, %1 from %2 order by Object_Name, %3")
+                 .arg(status, table, id),
+             {}});
+        QStringList written;
+        QStringList errors;
+        while (query.next()) {
+            written << query.value(0).toString();
+            if (query.value(1).toInt() != 0)
+                errors << query.value(0).toString();
+        }
+        QCOMPARE(written, objects);
+        QCOMPARE(errors, failed);
     }
 
     // A schedule changed while its process is active runs by the new times only.
