@@ -5,7 +5,6 @@
 // console's broker client.
 
 #include <QDateTime>
-
 #include <array>
 #include <optional>
 

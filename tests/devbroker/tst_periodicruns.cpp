@@ -1,18 +1,16 @@
 // The dev broker's active periodic processes run at the times the console forecasts for them,
 // each run writing its event row, and stop when they are ended.
 #include "WireClient.h"
+#include "requests/NextRuns.h"
 #include "support/DevBroker.h"
 #include "support/EventDb.h"
 #include "support/Files.h"
 #include "support/TestMain.h"
 
-#include "requests/NextRuns.h"
-
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
-
 #include <csignal>
 #include <memory>
 
@@ -73,8 +71,8 @@ private:
              {resaxInterface}});
         QList<Record> list;
         while (query.next()) {
-            const QDateTime wall =
-                QDateTime::fromString(query.value(0).toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            const QDateTime wall = QDateTime::fromString(query.value(0).toString(),
+                                                         QStringLiteral("yyyy-MM-dd HH:mm:ss"));
             list.append({QDateTime(wall.date(), wall.time(), m_zone), query.value(1).toInt(),
                          query.value(2).toString()});
         }
@@ -169,8 +167,8 @@ private Q_SLOTS:
         const QByteArray seeded = "sqlite:" + m_broker->stateDir().toUtf8() + "/events.db";
         for (const QString& name : QDir(files).entryList({QStringLiteral("*.xml")})) {
             QByteArray text = readFile(files + name);
-            QVERIFY(writeFile(files + name,
-                              text.replace(seeded, m_db->connectionString().toUtf8())));
+            QVERIFY(
+                writeFile(files + name, text.replace(seeded, m_db->connectionString().toUtf8())));
         }
         m_client = std::make_unique<WireClient>(quint16(m_broker->port().toUInt()));
         QVERIFY(m_client->logon(m_broker->user(), m_broker->password()));
@@ -206,8 +204,9 @@ private Q_SLOTS:
         QCOMPARE(expected.first().msecsTo(expected.last()), 10'000);
 
         QVERIFY2(waitForRecords(5, expected.at(4)), qPrintable(describe(records())));
-        for (const auto& [method, args] : {std::pair{QStringLiteral("setActive"), QJsonArray{false}},
-                                           std::pair{QStringLiteral("applyChanges"), QJsonArray{}}}) {
+        for (const auto& [method, args] :
+             {std::pair{QStringLiteral("setActive"), QJsonArray{false}},
+              std::pair{QStringLiteral("applyChanges"), QJsonArray{}}}) {
             const auto answer = m_client->invoke(resax, method, args);
             QVERIFY(answer && answer->value(QStringLiteral("ok")).toBool());
         }
@@ -240,7 +239,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("failed");  // those of them with an error status
 
         QTest::newRow("the process in its folder")
-            << QStringLiteral("\\CRVWMS\\TransferObjects\\FWToVelk\\Receipts\\Create\\ppReceiptsCreate")
+            << QStringLiteral(
+                   "\\CRVWMS\\TransferObjects\\FWToVelk\\Receipts\\Create\\ppReceiptsCreate")
             << QStringLiteral("UPLOAD_TABLE") << QStringList{QStringLiteral("Receipts")}
             << QStringList();
         QTest::newRow("the list task in its folder")
@@ -249,11 +249,13 @@ private Q_SLOTS:
             << QStringList();
         QTest::newRow("every upload stream, one marked failing")
             << QStringLiteral("\\CRVWMS\\CommonModel\\ppUploadAllStreams")
-            << QStringLiteral("UPLOAD_TABLE")
-            << QStringList{QStringLiteral("HoursAccounting"), QStringLiteral("InventoryAdjustment"),
-                           QStringLiteral("MaterialIssue"), QStringLiteral("OutboundAdvice"),
-                           QStringLiteral("PlanningDataToFw"), QStringLiteral("Receipts"),
-                           QStringLiteral("ReportOrdersComplete")}
+            << QStringLiteral("UPLOAD_TABLE") << QStringList{QStringLiteral("HoursAccounting"),
+                                                             QStringLiteral("InventoryAdjustment"),
+                                                             QStringLiteral("MaterialIssue"),
+                                                             QStringLiteral("OutboundAdvice"),
+                                                             QStringLiteral("PlanningDataToFw"),
+                                                             QStringLiteral("Receipts"),
+                                                             QStringLiteral("ReportOrdersComplete")}
             << QStringList{QStringLiteral("HoursAccounting")};
     }
 
@@ -264,7 +266,7 @@ private Q_SLOTS:
         QFETCH(QStringList, objects);
         QFETCH(QStringList, failed);
         const QString id = table == QLatin1String("UPLOAD_TABLE") ? QStringLiteral("Upload_Id")
-                                                                 : QStringLiteral("Download_Id");
+                                                                  : QStringLiteral("Download_Id");
         const QString status = table == QLatin1String("UPLOAD_TABLE")
                                    ? QStringLiteral("Error_status")
                                    : QStringLiteral("Error_Status");

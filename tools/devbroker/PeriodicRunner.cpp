@@ -1,7 +1,6 @@
 #include "PeriodicRunner.h"
 
 #include "BrokerState.h"
-
 #include "requests/NextRuns.h"
 
 #include <QJsonArray>
@@ -18,8 +17,8 @@ constexpr qint64 longestWaitMs = 60'000;
 
 const QString runTimeFormat = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
 
-const QString occasionalError = QStringLiteral(
-    "The ERP server did not answer within the time-out: the transfer was not made");
+const QString occasionalError =
+    QStringLiteral("The ERP server did not answer within the time-out: the transfer was not made");
 
 requests::ScheduleValues ruleValues(const Schedule& schedule)
 {
@@ -95,8 +94,8 @@ void PeriodicRunner::arm(Armed& armed, const QDateTime& from)
     if (forecast.runs.isEmpty()) {
         armed.due = {};
         armed.timer.stop();
-        m_state.logRun({{QStringLiteral("path"), armed.path},
-                        {QStringLiteral("never"), forecast.problem}});
+        m_state.logRun(
+            {{QStringLiteral("path"), armed.path}, {QStringLiteral("never"), forecast.problem}});
         return;
     }
     armed.due = forecast.runs.constFirst().at.toUTC();

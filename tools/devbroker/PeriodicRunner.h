@@ -8,7 +8,6 @@
 #include <QString>
 #include <QTimeZone>
 #include <QTimer>
-
 #include <map>
 #include <memory>
 
