@@ -186,7 +186,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        if (m_broker)
+        // A test that failed while the broker was stopped leaves it stopped.
+        if (m_broker && m_broker->process().processId() > 0)
             ::kill(pid_t(m_broker->process().processId()), SIGCONT);
         m_client.reset();
         m_broker.reset();
@@ -309,6 +310,23 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 3);
         for (qsizetype i = 0; i < 2; ++i)
             QVERIFY2(qAbs(expected.at(i).msecsTo(written.at(i + 1).at)) <= toleranceMs,
+                     qPrintable(describe(written)));
+    }
+
+    // A schedule stored active runs from the broker's start.
+    void runsFromTheStartOfTheBroker()
+    {
+        const QDateTime start = wholeSecondAhead(4000);
+        const requests::ScheduleValues values = apply(start, 2, true);
+        const QList<QDateTime> expected = forecast(values, now(), 2);
+        m_client.reset();
+        QVERIFY2(m_broker->restart(), qPrintable(m_broker->errorText()));
+        QVERIFY2(now() < start, "the broker took longer to start again than the test allows");
+        QVERIFY2(waitForRecords(2, expected.at(1)), qPrintable(describe(records())));
+        const QList<Record> written = records();
+        QCOMPARE(written.size(), 2);
+        for (qsizetype i = 0; i < 2; ++i)
+            QVERIFY2(qAbs(expected.at(i).msecsTo(written.at(i).at)) <= toleranceMs,
                      qPrintable(describe(written)));
     }
 
