@@ -292,6 +292,24 @@ private Q_SLOTS:
         QCOMPARE(errors, failed);
     }
 
+    // What a periodic process runs must be in the tree: a tree that names anything else is
+    // refused at the start, as any damaged tree is.
+    void runsOfAnUnknownStartAreRefused()
+    {
+        const QString treeFile = m_broker->stateDir() + QStringLiteral("/tree.json");
+        QJsonObject tree = QJsonDocument::fromJson(readFile(treeFile)).object();
+        QJsonArray periodic = tree.value(QStringLiteral("periodic")).toArray();
+        QJsonObject entry = periodic.at(0).toObject();
+        entry.insert(QStringLiteral("runs"), QStringLiteral("\\CRVNone\\pfNone.start()"));
+        periodic.replace(0, entry);
+        tree.insert(QStringLiteral("periodic"), periodic);
+        QVERIFY(writeFile(treeFile, QJsonDocument(tree).toJson()));
+        m_client.reset();
+        QVERIFY(!m_broker->restart());
+        QVERIFY2(m_broker->errorText().contains(QLatin1String("\\CRVNone\\pfNone.start()")),
+                 qPrintable(m_broker->errorText()));
+    }
+
     // A schedule changed while its process is active runs by the new times only.
     void changingTheScheduleRearms()
     {
