@@ -143,6 +143,7 @@ bool PeriodicRunner::run(Armed& armed)
         const std::optional<EventRecord>* record = nullptr;
         StartedWork work;
         work.statement = statement;
+        work.at = began; // every row of the run carries the run's time
         if (const ProcessEntry* process = tree.process(statement)) {
             outcome = &process->outcome;
             record = &process->record;
