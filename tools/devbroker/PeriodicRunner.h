@@ -18,8 +18,8 @@ class BrokerState;
 // Runs the active periodic processes at the times their schedules give, by the rule the console
 // forecasts them with (requests/NextRuns.h), in the broker's own time zone. A run starts what the
 // process runs (ScriptTree::startsOf) and writes their event rows as the broker's scripts do; it
-// is logged to runs.log. Every fifth run of a process since it was made active ends in an error,
-// so the event viewer has failures to show; an entry marked failing fails every time.
+// is logged to runs.log. Every fifth run of a process since it was made active (or the broker
+// started) ends in an error, so the event viewer has failures to show; an entry marked failing fails every time.
 //
 // One timer per active process, re-armed after each run and whenever its schedule is applied. A
 // run the broker could not make in time (it was stopped, suspended or busy) is made once, late,
