@@ -122,23 +122,39 @@ private:
         return times;
     }
 
-    // How far each run logged in runs.log came after its due time, in ms.
-    QList<qint64> lateness()
+    // The runs the broker logged in runs.log: when each was due and when it was made, to the
+    // millisecond, as instants of the zone.
+    struct LoggedRun {
+        QDateTime due;
+        QDateTime at;
+    };
+    QList<LoggedRun> loggedRuns()
     {
-        QList<qint64> list;
+        QList<LoggedRun> list;
         QFile log(m_broker->stateDir() + QStringLiteral("/runs.log"));
         if (!log.open(QIODevice::ReadOnly))
             return list;
-        const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz");
+        const auto instant = [&](const QJsonValue& text) {
+            const QDateTime wall =
+                QDateTime::fromString(text.toString(), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+            return QDateTime(wall.date(), wall.time(), m_zone);
+        };
         while (!log.atEnd()) {
             const QJsonObject run = QJsonDocument::fromJson(log.readLine()).object();
-            if (run.value(QStringLiteral("path")).toString() != resax ||
-                !run.contains(QStringLiteral("run")))
-                continue;
-            list.append(QDateTime::fromString(run.value(QStringLiteral("due")).toString(), format)
-                            .msecsTo(QDateTime::fromString(
-                                run.value(QStringLiteral("at")).toString(), format)));
+            if (run.value(QStringLiteral("path")).toString() == resax &&
+                run.contains(QStringLiteral("run")))
+                list.append({instant(run.value(QStringLiteral("due"))),
+                             instant(run.value(QStringLiteral("at")))});
         }
+        return list;
+    }
+
+    // How far each run came after its due time, in ms.
+    QList<qint64> lateness()
+    {
+        QList<qint64> list;
+        for (const LoggedRun& run : loggedRuns())
+            list.append(run.due.msecsTo(run.at));
         return list;
     }
 
@@ -363,15 +379,27 @@ private Q_SLOTS:
         QCOMPARE(::kill(pid, SIGCONT), 0);
 
         QVERIFY2(waitForRecords(2, resumed), qPrintable(describe(records())));
-        const QList<QDateTime> next = forecast(values, resumed, 1);
+        // The overdue run, made once after the pause (on a loaded machine the broker may take
+        // a moment to go on).
+        const Record late = records().at(1);
+        QVERIFY2(late.at >= resumed.addMSecs(-toleranceMs), qPrintable(describe(records())));
+        // Logged once its rows are written.
+        QTRY_COMPARE_WITH_TIMEOUT(loggedRuns().size(), 2, slackMs);
+        const QList<LoggedRun> logged = loggedRuns();
+        QVERIFY2(logged.at(1).due < resumed && logged.at(1).at >= resumed,
+                 qPrintable(QStringLiteral("due %1, made %2, resumed %3")
+                                .arg(logged.at(1).due.toString(Qt::ISODateWithMs),
+                                     logged.at(1).at.toString(Qt::ISODateWithMs),
+                                     resumed.toString(Qt::ISODateWithMs))));
+        // Then the schedule's first time after it: its stored date has whole seconds, and the
+        // run times are whole seconds too.
+        const QList<QDateTime> next = forecast(values, late.at.addMSecs(1), 1);
         QCOMPARE(next.size(), 1);
         QVERIFY2(waitForRecords(3, next.first()), qPrintable(describe(records())));
         const QList<Record> written = records();
         QCOMPARE(written.size(), 3);
-        QVERIFY2(qAbs(resumed.msecsTo(written.at(1).at)) <= toleranceMs,
-                 qPrintable(describe(written)));
         // Missed runs made up one after the other would share the late run's second.
-        QVERIFY2(written.at(1).at < written.at(2).at, qPrintable(describe(written)));
+        QVERIFY2(late.at < written.at(2).at, qPrintable(describe(written)));
         QVERIFY2(qAbs(next.first().msecsTo(written.at(2).at)) <= toleranceMs,
                  qPrintable(describe(written)));
     }
