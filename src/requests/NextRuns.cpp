@@ -1,7 +1,5 @@
 #include "requests/NextRuns.h"
 
-#include "requests/Schedule.h"
-
 #include <QLocale>
 
 #include <algorithm>
@@ -131,9 +129,11 @@ void intervalRuns(const ScheduleValues& values, const QDateTime& start, Builder&
         // Elapsed time: each run is the interval after the one before, whatever the clock shows.
         const qint64 step = values.count * unitSeconds[size_t(values.unit)];
         const QDateTime first = place(start.date(), start.time(), b.zone).at;
+        // In milliseconds: a moment a fraction of a second after a run is past it.
         const auto stepAtOrAfter = [&](const QDateTime& moment) -> qint64 {
-            const qint64 elapsed = first.secsTo(moment);
-            return elapsed <= 0 ? 0 : (elapsed + step - 1) / step;
+            const qint64 elapsed = first.msecsTo(moment);
+            const qint64 stepMs = step * 1000;
+            return elapsed <= 0 ? 0 : (elapsed + stepMs - 1) / stepMs;
         };
         qint64 k = stepAtOrAfter(b.from);
         for (int examined = 0; !b.full() && examined < maxCandidates; ++examined) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "requests/PeriodicSchedule.h"
+#include "requests/ScheduleValues.h"
 
 #include <QDateTime>
 #include <QList>

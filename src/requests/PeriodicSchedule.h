@@ -1,6 +1,7 @@
 #pragma once
 
 #include "broker/BrokerClient.h"
+#include "requests/ScheduleValues.h"
 
 #include <QDateTime>
 #include <QString>
@@ -9,23 +10,6 @@
 #include <optional>
 
 namespace kestro::requests {
-
-// How the broker repeats a periodic process, as its getScheduleKind numbers them.
-enum class ScheduleKind { Interval = 0, Months = 1, Years = 2 };
-
-// The values of a schedule. Only the start and the values of its kind count.
-struct ScheduleValues {
-    QDateTime start;
-    std::optional<ScheduleKind> kind; // nullopt: a kind the console neither shows nor sets
-    qint32 count = 0;                 // Interval: every count units
-    qint32 unit = 0;                  // Interval: 0 seconds, 1 minutes, 2 hours, 3 days, 4 weeks
-    qint32 weekDays = 0;              // Interval: the days' mask (see weekDayMask)
-    qint16 monthStep = 0;             // Months: every monthStep months
-    qint32 month = 0;                 // Years: 1 to 12 (0 names none)
-    qint16 day = 0;                   // Months and Years: the day of the month
-
-    bool operator==(const ScheduleValues&) const = default;
-};
 
 // A process's schedule as read from the broker.
 struct ScheduleReading {

@@ -75,7 +75,9 @@ private Q_SLOTS:
     {
         m_db = std::make_unique<EventDb>();
         QVERIFY2(m_db->isReady(), qPrintable(m_db->errorText()));
-        m_broker = std::make_unique<DevBroker>(DevBrokerOptions{.certificates = {}, .arguments = {}});
+        // No periodic process runs: the rows counted are only those of the starts made here.
+        m_broker = std::make_unique<DevBroker>(DevBrokerOptions{
+            .certificates = {}, .arguments = {QStringLiteral("--no-periodic-runs")}});
         QVERIFY2(m_broker->isRunning(), qPrintable(m_broker->errorText()));
         QVERIFY(pointDocumentsAt(QStringLiteral("sqlite:") + m_broker->stateDir() +
                                      QStringLiteral("/events.db"),

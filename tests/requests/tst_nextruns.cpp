@@ -42,7 +42,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<Fields>("fields");
         QTest::addColumn<QString>("start"); // wall time of the zone
-        QTest::addColumn<QString>("from");  // wall time of the zone
+        QTest::addColumn<QString>("from");  // wall time of the zone, milliseconds optional
         QTest::addColumn<int>("number");
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("problem");
@@ -82,6 +82,9 @@ private Q_SLOTS:
 
         // Hours, minutes and seconds: elapsed time, so the spring hour is passed through and
         // the autumn hour is run twice.
+        row("every 2 seconds, asked half a second after a run", {0, 2, 0},
+            "2027-01-04 08:00:00", "2027-01-04 08:00:02.500", 2,
+            {"2027-01-04 08:00:04 +01", "2027-01-04 08:00:06 +01"});
         row("hourly over the spring change", {0, 1, 2}, "2027-03-28 00:30:00",
             "2027-03-28 00:00:00", 4,
             {"2027-03-28 00:30:00 +01", "2027-03-28 01:30:00 +01", "2027-03-28 03:30:00 +02",
@@ -182,7 +185,8 @@ private Q_SLOTS:
         values.monthStep = static_cast<qint16>(fields.monthStep);
         values.month = fields.month;
         values.day = static_cast<qint16>(fields.day);
-        const QDateTime fromWall = QDateTime::fromString(from, format);
+        const QDateTime fromWall = QDateTime::fromString(
+            from, from.contains(QLatin1Char('.')) ? format + QStringLiteral(".zzz") : format);
         const QDateTime fromInstant(fromWall.date(), fromWall.time(), tz);
 
         const RunForecast forecast = nextRuns(values, fromInstant, number, tz);

@@ -21,6 +21,7 @@ const QString schedulesFile = QStringLiteral("schedules.json");
 const QString listParamsFile = QStringLiteral("listparams.json");
 const QString statementsFile = QStringLiteral("statements.log");
 const QString invocationsFile = QStringLiteral("invocations.log");
+const QString runsFile = QStringLiteral("runs.log");
 const QString documentsFolder = QStringLiteral("files");
 const QString superUser = QStringLiteral("SUPERUSER");
 
@@ -205,7 +206,11 @@ bool BrokerState::storeSchedule(const QString& path, const Schedule& schedule, Q
     if (!all)
         return false;
     all->insert(path, schedule.toJson());
-    return writeFileAtomically(this->path(schedulesFile), jsonText(*all), error);
+    if (!writeFileAtomically(this->path(schedulesFile), jsonText(*all), error))
+        return false;
+    if (m_scheduleObserver)
+        m_scheduleObserver(path, schedule);
+    return true;
 }
 
 void BrokerState::logStatement(const QString& statement) const
@@ -235,6 +240,12 @@ void BrokerState::logInvocation(const QString& path, const QString& method,
         line = QJsonDocument(record).toJson(QJsonDocument::Compact);
     }
     appendRecord(this->path(invocationsFile), line, m_limits.logFileMax);
+}
+
+void BrokerState::logRun(const QJsonObject& record) const
+{
+    appendRecord(path(runsFile), QJsonDocument(record).toJson(QJsonDocument::Compact),
+                 m_limits.logFileMax);
 }
 
 } // namespace kestro::devbroker

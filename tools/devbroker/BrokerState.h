@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QTextStream;
@@ -22,6 +23,7 @@ namespace kestro::devbroker {
 //   files/*.xml      configuration and parameter documents
 //   statements.log   every statement run, one JSON object a line (long ones shortened)
 //   invocations.log  every periodic-process method call, one JSON object a line
+//   runs.log         every run of an active periodic process, one JSON object a line
 // Every file but the two logs is replaced atomically (temporary file, then rename); the logs
 // are appended a whole line at a time and rotated to LOG.1 at the size limit.
 class BrokerState {
@@ -54,9 +56,13 @@ public:
     // error filled when schedules.json or the stored entry is damaged.
     std::optional<Schedule> schedule(const PeriodicEntry& entry, QString* error) const;
     bool storeSchedule(const QString& path, const Schedule& schedule, QString* error);
+    // Told of every schedule storeSchedule has stored, with its path.
+    using ScheduleObserver = std::function<void(const QString& path, const Schedule& schedule)>;
+    void setScheduleObserver(ScheduleObserver observer) { m_scheduleObserver = std::move(observer); }
 
     void logStatement(const QString& statement) const;
     void logInvocation(const QString& path, const QString& method, const QJsonArray& args) const;
+    void logRun(const QJsonObject& record) const;
 
 private:
     QString path(const QString& name) const;
@@ -68,6 +74,7 @@ private:
     ScriptTree m_tree;
     QDateTime m_treeModified;
     qint64 m_treeSize = -1;
+    ScheduleObserver m_scheduleObserver;
 };
 
 } // namespace kestro::devbroker

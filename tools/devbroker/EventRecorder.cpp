@@ -145,7 +145,7 @@ void bindTransferRow(QSqlQuery& query, const EventRecord& record, const StartedW
 
 void insertRow(QSqlDatabase& db, const EventRecord& record, const StartedWork& work)
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = work.at.isValid() ? work.at : QDateTime::currentDateTime();
     const QString stamp = now.toString(storedTimeFormat);
     QSqlQuery query(db);
     // The next id is taken in the same statement, so it needs no key generator of the schema.

@@ -2,6 +2,7 @@
 
 #include "ScriptTree.h"
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,7 @@ struct StartedWork {
     QString errorDescription;          // of a failed start
     std::optional<QString> listFolder; // list tasks: the folder and its parameters
     QString listParams;
+    QDateTime at; // when the work began (a periodic run's time); invalid: when it is recorded
 };
 
 // Writes the row the broker scripts write when a process or list task runs, into the event

@@ -143,13 +143,25 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
             tree.m_listTasks.append(entry);
         });
         forEachEntry(root, "periodic", [&](const QJsonObject& object, const QString& where) {
-            PeriodicEntry entry{text(object, "path", where), 0};
+            PeriodicEntry entry{text(object, "path", where), 0, {}};
             const QString kind = text(object, "kind", where);
             static const QStringList kinds{QStringLiteral("interval"), QStringLiteral("monthly"),
                                            QStringLiteral("yearly")};
             entry.kind = int(kinds.indexOf(kind));
             if (entry.kind < 0)
                 invalid(where, QStringLiteral("\"kind\" must be interval, monthly or yearly"));
+            const QJsonValue runs = object.value(QStringLiteral("runs"));
+            if (runs.isString()) {
+                entry.runs = QStringList{runs.toString()};
+            } else if (runs.isArray()) {
+                for (const QJsonValue& statement : runs.toArray()) {
+                    if (!statement.isString())
+                        invalid(where, QStringLiteral("\"runs\" must hold texts"));
+                    entry.runs.append(statement.toString());
+                }
+            } else if (!runs.isUndefined()) {
+                invalid(where, QStringLiteral("\"runs\" must be a text or an array of texts"));
+            }
             tree.m_periodic.append(entry);
         });
         forEachEntry(root, "configScripts", [&](const QJsonObject& object, const QString& where) {
@@ -174,6 +186,16 @@ std::optional<ScriptTree> ScriptTree::parse(const QByteArray& json, QString* err
                 tree.m_configStatements.insert(script.statement, script);
             }
         });
+        // What a periodic process runs must be there to run (checked once all entries are read).
+        int i = 0;
+        for (const PeriodicEntry& entry : std::as_const(tree.m_periodic)) {
+            const QString where = QStringLiteral("periodic[%1]").arg(i++);
+            for (const QString& statement : entry.runs)
+                if (!tree.process(statement) && !tree.listTaskByStart(statement))
+                    invalid(where, QStringLiteral("\"runs\" names \"%1\", which is no process or "
+                                                  "list task start of the tree")
+                                       .arg(statement));
+        }
     } catch (const ParseError& e) {
         if (error)
             *error = e.text;
@@ -202,6 +224,26 @@ const PeriodicEntry* ScriptTree::periodic(const QString& path) const
         if (entry.path == path)
             return &entry;
     return nullptr;
+}
+
+QStringList ScriptTree::startsOf(const PeriodicEntry& entry) const
+{
+    if (!entry.runs.isEmpty())
+        return entry.runs;
+    const QString folder = entry.path.left(entry.path.lastIndexOf(QLatin1Char('\\')) + 1);
+    const auto inFolder = [&](const QString& statement) {
+        return statement.startsWith(folder) &&
+               !statement.mid(folder.size()).contains(QLatin1Char('\\'));
+    };
+    QStringList starts;
+    for (const ProcessEntry& process : m_processes)
+        if (inFolder(process.statement))
+            starts.append(process.statement);
+    for (const ListTaskEntry& task : m_listTasks)
+        if (task.folder == folder)
+            starts.append(task.start);
+    starts.sort();
+    return starts;
 }
 
 const ConfigScript* ScriptTree::configStatement(const QString& statement) const

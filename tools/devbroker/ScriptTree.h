@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kestro::devbroker {
@@ -42,6 +43,7 @@ struct ListTaskEntry {
 struct PeriodicEntry {
     QString path;
     int kind = 0;
+    QStringList runs; // the start statements a run runs; empty: those in the path's folder
 };
 
 struct ConfigScript {
@@ -62,6 +64,10 @@ public:
     const ListTaskEntry* listTaskByStart(const QString& statement) const;
     const QList<ListTaskEntry>& listTasks() const { return m_listTasks; }
     const PeriodicEntry* periodic(const QString& path) const;
+    const QList<PeriodicEntry>& periodicEntries() const { return m_periodic; }
+    // The process and list-task start statements one run of the entry starts: its "runs", or
+    // else every one in the folder of its path (where its script lives on a real broker).
+    QStringList startsOf(const PeriodicEntry& entry) const;
     const ConfigScript* configStatement(const QString& statement) const; // Read and Reload
     const QList<ConfigScript>& configWriters() const { return m_writers; }
     // Every document file the tree names, once each.

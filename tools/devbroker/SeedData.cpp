@@ -66,11 +66,11 @@ const char treeText[] = R"seed({
   {"path": "\\CRVAlcoa\\TransferObjects\\AlcoaToVelk\\Receipts\\ppAlcoaReceipts", "kind": "interval"},
   {"path": "\\CRVAlcoa\\TransferObjects\\AlcoaProcessReport\\ppAlcoaProcessReport", "kind": "yearly"},
   {"path": "\\CRVEDI\\Scripts\\ppRunProcessing", "kind": "interval"},
-  {"path": "\\CRVESCON\\CommonModel\\ppESCONDownloadAll", "kind": "interval"},
-  {"path": "\\CRVWMS\\CommonModel\\ppDownloadAllStreams", "kind": "interval"},
+  {"path": "\\CRVESCON\\CommonModel\\ppESCONDownloadAll", "kind": "interval", "runs": ["\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\pfItemsList.start()", "\\CRVESCON\\TransferObjects\\VelkToEscon\\OutBoundOrders\\List\\pfESCONOutboundOrders.start()", "\\CRVESCON\\TransferObjects\\VelkToEscon\\ProductionOrder\\List\\pfESCONProdOrder.start()"]},
+  {"path": "\\CRVWMS\\CommonModel\\ppDownloadAllStreams", "kind": "interval", "runs": ["\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\pfItemsList.start()", "\\CRVWMS\\TransferObjects\\VelkToFW\\InboundOrders\\List\\pfIbOrderList.start()", "\\CRVWMS\\TransferObjects\\VelkToFW\\OutboundAdvice\\List\\pfObAdviceList.start()", "\\CRVWMS\\TransferObjects\\VelkToFW\\ProductionOrders\\List\\pfProdOrderList.start()", "\\CRVWMS\\TransferObjects\\VelkToFW\\MPSDataTransfer\\List\\pfMPSList.start()", "\\CRVWMS\\TransferObjects\\VelkToFW\\PlanningDataForFw\\List\\pfOutboundOrderCAPSList.start()"]},
   {"path": "\\CRVESCON\\TransferObjects\\VelkToEscon\\Items\\List\\ppItemListESCONFull", "kind": "monthly"},
   {"path": "\\CRVWMS\\TransferObjects\\VelkToFW\\Items\\List\\ppItemsListFWFull", "kind": "monthly"},
-  {"path": "\\CRVWMS\\CommonModel\\ppUploadAllStreams", "kind": "interval"}
+  {"path": "\\CRVWMS\\CommonModel\\ppUploadAllStreams", "kind": "interval", "runs": ["\\CRVWMS\\TransferObjects\\FWToVelk\\Receipts\\Create\\pfReceiptsCreate.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\OutboundAdvice\\Change\\pfObAdviceChange.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\ReportOrdersComplete\\Change\\pfRepOrdrCmpl.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\InventoryAdjustmentOrders\\Create\\pfInventoryAdjustmentOrders.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\MaterialIssue\\Create\\pfMatIssueCreate.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\HoursAccounting\\Create\\pfHRACreate.start()", "\\CRVWMS\\TransferObjects\\FWToVelk\\PlanningDataToFw\\Change\\pfPlanningDataFWChange.start()"]}
  ],
  "configScripts": [
   {"statement": "\\CRVFinance\\GlobalScripts\\readConfigFile.run(1)", "action": "read", "document": "finance-parameters.xml"},

@@ -2,6 +2,7 @@
 // a TCP address, with its script tree, documents and schedules kept in a state folder.
 #include "BrokerState.h"
 #include "Limits.h"
+#include "PeriodicRunner.h"
 #include "Server.h"
 #include "TicketKeys.h"
 
@@ -181,6 +182,10 @@ int main(int argc, char* argv[])
         QStringLiteral("log-file-max"),
         QStringLiteral("Bytes at which a log is rotated to LOG.1 (default %1).").arg(defaults.logFileMax),
         QStringLiteral("BYTES"));
+    const QCommandLineOption noRunsOption(
+        QStringLiteral("no-periodic-runs"),
+        QStringLiteral("Active periodic processes do not run (their schedules are kept as usual)."));
+    parser.addOption(noRunsOption);
     parser.addOptions({listenOption, stateOption, eventDbOption, verboseOption, tlsCertOption,
                        tlsKeyOption, maxConnectionsOption, maxOutputOption, logonTimeoutOption,
                        lineTimeoutOption, minLineRateOption, logTextMaxOption, logFileMaxOption});
@@ -250,6 +255,10 @@ int main(int argc, char* argv[])
     QString error;
     if (!state.prepare(QStringLiteral("sqlite:") + eventDb, out, &error))
         return fail(error);
+
+    PeriodicRunner runner(state);
+    if (!parser.isSet(noRunsOption))
+        runner.start();
 
     Server server(state, limits, tls, parser.isSet(verboseOption));
     if (!server.listen(listen->host, listen->port))
