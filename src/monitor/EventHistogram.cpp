@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <algorithm>
 #include <mutex>
 
 namespace kestro::monitor {
@@ -35,12 +36,14 @@ QString bucketExpression(Dialect dialect, const QString& column, BucketSize size
     case Dialect::SQLite:
         break;
     }
-    // strftime reads both the space and the "T" form of a stored time.
-    return QStringLiteral("strftime('%1', %2)")
-        .arg(hour ? QStringLiteral("%Y-%m-%d %H") : QStringLiteral("%Y-%m-%d"), column);
+    // The stored text's own beginning ("yyyy-MM-dd HH" or "yyyy-MM-dd"): an index holding the
+    // date column answers it without a date conversion per record. A time stored in the "T"
+    // form gives its hour as "yyyy-MM-ddTHH", which fillBuckets reads as the same hour.
+    return QStringLiteral("substr(%1, 1, %2)").arg(column).arg(hour ? 13 : 10);
 }
 
-// Whether a record succeeded or failed, as the list's status column tells it.
+// Whether a record succeeded or failed, as the list's status column tells it ("Success",
+// "Error"); the rest ("Open", "In Process", "-") is neither.
 QString succeededTerm(RecordKind kind)
 {
     switch (kind) {
@@ -49,7 +52,7 @@ QString succeededTerm(RecordKind kind)
     case RecordKind::Upload:
         return QStringLiteral("upper(trim(Status)) = 'P'");
     case RecordKind::Download:
-        return QStringLiteral("trim(Status) = '0'");
+        return QStringLiteral("Error_Status = 0");
     case RecordKind::None:
         break;
     }
@@ -65,7 +68,8 @@ QString failedTerm(RecordKind kind)
     case RecordKind::Upload:
         return QStringLiteral("upper(trim(Status)) = 'E'");
     case RecordKind::Download:
-        return QStringLiteral("(Status is not null and trim(Status) <> '0')");
+        // A download without an error status has none to tell ("-").
+        return QStringLiteral("(Error_Status is not null and Error_Status <> 0)");
     case RecordKind::None:
         break;
     }
@@ -90,10 +94,19 @@ QString bucketDescription(const Bucket& bucket, BucketSize size)
     const QString when = size == BucketSize::Hour
                              ? bucket.start.toString(QStringLiteral("d MMM HH:mm"))
                              : bucket.start.toString(QStringLiteral("d MMM"));
-    return QStringLiteral("%1: %2 %3, %4 failed")
-        .arg(when, locale.toString(bucket.records),
-             bucket.records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-             locale.toString(bucket.failed));
+    QString text = QStringLiteral("%1: %2 %3, %4 failed")
+                       .arg(when, locale.toString(bucket.records),
+                            bucket.records == 1 ? QStringLiteral("record")
+                                                : QStringLiteral("records"),
+                            locale.toString(bucket.failed));
+    if (const int other = otherRecords(bucket); other > 0)
+        text += QStringLiteral(", %1 pending").arg(locale.toString(other));
+    return text;
+}
+
+int otherRecords(const Bucket& bucket)
+{
+    return std::max(0, bucket.records - bucket.succeeded - bucket.failed);
 }
 
 QString bucketSpan(const Bucket& bucket, BucketSize size)
@@ -170,7 +183,14 @@ QList<Bucket> fillBuckets(QSqlQuery& grouped, BucketSize size, const QDate& day)
         bucket.records = grouped.value(1).toInt();
         bucket.succeeded = grouped.value(2).toInt();
         bucket.failed = grouped.value(3).toInt();
-        found.insert(grouped.value(0).toString().trimmed(), bucket);
+        QString key = grouped.value(0).toString().trimmed();
+        if (key.size() > 10 && key.at(10) == u'T')
+            key[10] = u' ';
+        // Both forms of one hour are one bucket.
+        Bucket& sum = found[key];
+        sum.records += bucket.records;
+        sum.succeeded += bucket.succeeded;
+        sum.failed += bucket.failed;
     }
     QList<Bucket> buckets;
     const int slots = size == BucketSize::Hour ? 24 : kHistogramDays;

@@ -29,7 +29,11 @@ constexpr int kHistogramDays = 30;
 
 // The start of the bucket after this one.
 QDateTime bucketEnd(const Bucket& bucket, BucketSize size);
-// "18 Dec 14:00: 120 records, 3 failed", for a screen reader and the bar's tool tip.
+// The records of a bucket that neither succeeded nor failed (an upload open or in process, a
+// status the list shows as "-").
+int otherRecords(const Bucket& bucket);
+// "18 Dec 14:00: 120 records, 3 failed" (", 2 pending" when some are neither), for a screen
+// reader and the bar's tool tip.
 QString bucketDescription(const Bucket& bucket, BucketSize size);
 // "14:00-15:00 on 18 Dec 2026" or "18 Dec 2026": what a narrowed load holds.
 QString bucketSpan(const Bucket& bucket, BucketSize size);
