@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QTreeWidget>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +53,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png [DAY]]\n");
+        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png or \"\" [DAY]]\n");
         return 2;
     }
     const QString connectionString = QString::fromLocal8Bit(argv[1]);
@@ -103,6 +104,8 @@ int main(int argc, char* argv[])
             if (counted) {
                 while (!stripAnswered() && clock.elapsed() < 600000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                // Until the bars are painted.
+                viewer.dayStrip()->repaint();
                 if (i > 0)
                     bars << clock.nsecsElapsed() / 1e6;
             } else {
@@ -114,17 +117,22 @@ int main(int argc, char* argv[])
             (counted ? with : without) << drawn;
         }
     }
-    std::printf("%d records on page 1; %d paired runs\n", viewer.eventList()->topLevelItemCount(),
-                runs);
-    std::printf("page 1 drawn, with the strip:    median %.1f ms (min %.1f, max %.1f)\n",
-                median(with), *std::min_element(with.begin(), with.end()),
-                *std::max_element(with.begin(), with.end()));
-    std::printf("page 1 drawn, without the strip: median %.1f ms (min %.1f, max %.1f)\n",
-                median(without), *std::min_element(without.begin(), without.end()),
-                *std::max_element(without.begin(), without.end()));
-    std::printf("strip's bars arrive after:       median %.1f ms (in the background)\n",
+    auto spread = [](const QList<double>& v) {
+        return QStringLiteral("median %1 ms (min %2, max %3)")
+            .arg(median(v), 0, 'f', 1)
+            .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
+            .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
+    };
+    std::printf("%s; %d records on page 1; %d paired runs, %d cores\n",
+                day.isValid() ? qPrintable(QStringLiteral("search of ") + day.toString(Qt::ISODate))
+                              : "the whole view",
+                viewer.eventList()->topLevelItemCount(), runs, QThread::idealThreadCount());
+    std::printf("page 1 drawn, with the strip:    %s\n", qPrintable(spread(with)));
+    std::printf("page 1 drawn, without the strip: %s\n", qPrintable(spread(without)));
+    std::printf("strip's bars drawn after:        %s (in the background)\n", qPrintable(spread(bars)));
+    std::printf("RESULT with=%.2f without=%.2f bars=%.2f\n", median(with), median(without),
                 median(bars));
-    if (argc > 4) {
+    if (argc > 4 && argv[4][0] != 0) {
         // A picture of the window as the operator sees it, the bars drawn.
         gui::frmEventViewer::setDayStripCounted(true);
         refresh->click();

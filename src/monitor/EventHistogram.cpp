@@ -1,6 +1,7 @@
 #include "monitor/EventHistogram.h"
 
 #include "base/Failure.h"
+#include "monitor/EventRendering.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -36,49 +37,23 @@ QString bucketExpression(Dialect dialect, const QString& column, BucketSize size
     case Dialect::SQLite:
         break;
     }
-    // The stored text's own beginning ("yyyy-MM-dd HH" or "yyyy-MM-dd"): an index holding the
-    // date column answers it without a date conversion per record. A time stored in the "T"
-    // form gives its hour as "yyyy-MM-ddTHH", which fillBuckets reads as the same hour.
-    return QStringLiteral("substr(%1, 1, %2)").arg(column).arg(hour ? 13 : 10);
+    // The stored text's hour, "yyyy-MM-dd HH", for both sizes: the schema's index of the
+    // interface, this hour and the status holds it, so that the count reads that index alone and
+    // in its order (fillBuckets adds the hours of a day). A time stored in the "T" form gives
+    // "yyyy-MM-ddTHH", read as the same hour.
+    return QStringLiteral("substr(%1, 1, 13)").arg(column);
 }
 
-// Whether a record succeeded or failed, as the list's status column tells it ("Success",
-// "Error"); the rest ("Open", "In Process", "-") is neither.
-QString succeededTerm(RecordKind kind)
+// The column whose value the list's status column shows.
+QString statusColumn(RecordKind kind)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        return QStringLiteral("Event_status = 0");
-    case RecordKind::Upload:
-        return QStringLiteral("upper(trim(Status)) = 'P'");
-    case RecordKind::Download:
-        return QStringLiteral("Error_Status = 0");
-    case RecordKind::None:
-        break;
-    }
-    return QStringLiteral("1 = 0");
+    return listColumns(kind)[3];
 }
 
-QString failedTerm(RecordKind kind)
+// The bucket of a moment as SQLite's bucket expression answers it.
+QString sqliteBucketText(const QDateTime& moment)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        // A missing status is no success: the list says Error.
-        return QStringLiteral("(Event_status is null or Event_status <> 0)");
-    case RecordKind::Upload:
-        return QStringLiteral("upper(trim(Status)) = 'E'");
-    case RecordKind::Download:
-        // A download without an error status has none to tell ("-").
-        return QStringLiteral("(Error_Status is not null and Error_Status <> 0)");
-    case RecordKind::None:
-        break;
-    }
-    return QStringLiteral("1 = 0");
-}
-
-QString sumOf(const QString& term)
-{
-    return QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(term);
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH"));
 }
 
 } // namespace
@@ -120,24 +95,41 @@ QString bucketSpan(const Bucket& bucket, BucketSize size)
 }
 
 Statement histogramStatement(Dialect dialect, const Statement& count, RecordKind kind,
-                             BucketSize size, const QDateTime& since)
+                             BucketSize size, const QDateTime& since, const QDateTime& until)
 {
     static const QString countSelect = QStringLiteral("select count(*)");
     if (kind == RecordKind::None || !count.text.startsWith(countSelect))
         return {};
     const QString column = dateColumn(kind);
     const QString bucket = bucketExpression(dialect, column, size);
+    const QString status = statusColumn(kind);
+    // Counted per bucket and status value: the database counts index entries, nothing more per
+    // record, and the few values are told apart as the list tells them (fillBuckets).
     Statement grouped;
-    grouped.text = QStringLiteral("select ") + bucket + QStringLiteral(" as kestro_bucket, count(*), ") +
-                   sumOf(succeededTerm(kind)) + QStringLiteral(", ") + sumOf(failedTerm(kind)) +
-                   count.text.mid(countSelect.size());
+    grouped.text = QStringLiteral("select ") + bucket + QStringLiteral(" as kestro_bucket, ") +
+                   status + QStringLiteral(", count(*)") + count.text.mid(countSelect.size());
     grouped.values = count.values;
-    grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" is not null");
+    // The span as a range on what the index is searched by: on SQLite the bucket (the same
+    // records as the date range for the buckets shown), elsewhere the date column.
+    const bool sqlite = dialect == Dialect::SQLite;
+    const QString ranged = sqlite ? bucket : column;
+    auto bound = [&](const QDateTime& moment) {
+        return sqlite ? QVariant(sqliteBucketText(moment)) : QVariant(moment);
+    };
     if (since.isValid()) {
-        grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
-        grouped.values << since;
+        grouped.text += QStringLiteral(" and ") + ranged + QStringLiteral(" >= ?");
+        grouped.values << bound(since);
     }
-    grouped.text += QStringLiteral(" group by ") + bucket;
+    if (until.isValid()) {
+        grouped.text += QStringLiteral(" and ") + ranged + QStringLiteral(" < ?");
+        grouped.values << bound(until);
+    }
+    if (!since.isValid() && !until.isValid())
+        grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" is not null");
+    // SQLite groups in the index's order (interface, hour, status) without sorting.
+    grouped.text += QStringLiteral(" group by ") +
+                    (sqlite ? QStringLiteral("Interface_name, ") : QString()) +
+                    bucket + QStringLiteral(", ") + status;
     return grouped;
 }
 
@@ -173,24 +165,24 @@ Statement narrowedStatement(const Statement& base, RecordKind kind, const Bucket
     return narrowed;
 }
 
-QList<Bucket> fillBuckets(QSqlQuery& grouped, BucketSize size, const QDate& day)
+QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day)
 {
     QHash<QString, Bucket> found;
     while (grouped.next()) {
         if (grouped.isNull(0))
             continue;
-        Bucket bucket;
-        bucket.records = grouped.value(1).toInt();
-        bucket.succeeded = grouped.value(2).toInt();
-        bucket.failed = grouped.value(3).toInt();
         QString key = grouped.value(0).toString().trimmed();
         if (key.size() > 10 && key.at(10) == u'T')
             key[10] = u' ';
-        // Both forms of one hour are one bucket.
-        Bucket& sum = found[key];
-        sum.records += bucket.records;
-        sum.succeeded += bucket.succeeded;
-        sum.failed += bucket.failed;
+        // Rows of one bucket (its interfaces, its hours of a day, its status values) add up.
+        Bucket& bucket = found[key.left(size == BucketSize::Hour ? 13 : 10)];
+        const int records = grouped.value(2).toInt();
+        const QString status = RowRenderer::statusText(kind, grouped.value(1), grouped.isNull(1));
+        bucket.records += records;
+        if (status == u"Success")
+            bucket.succeeded += records;
+        else if (status == u"Error")
+            bucket.failed += records;
     }
     QList<Bucket> buckets;
     const int slots = size == BucketSize::Hour ? 24 : kHistogramDays;
@@ -285,11 +277,18 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                         last = QDate::fromString(newest.value(0).toString().left(10), Qt::ISODate);
                     since = QDateTime(last.addDays(1 - kHistogramDays), QTime(0, 0));
                 }
+                QDateTime until;
+                if (size == BucketSize::Hour) {
+                    since = QDateTime(day, QTime(0, 0));
+                    until = QDateTime(day.addDays(1), QTime(0, 0));
+                } else {
+                    until = QDateTime(last.addDays(1), QTime(0, 0));
+                }
                 QSqlQuery grouped = connection.run(
-                    histogramStatement(dialect, count, kind, size, since), &job->cancel);
+                    histogramStatement(dialect, count, kind, size, since, until), &job->cancel);
                 if (!grouped.isActive())
                     throw Failure(grouped.lastError().text());
-                buckets = fillBuckets(grouped, size, last);
+                buckets = fillBuckets(grouped, kind, size, last);
                 done = true;
             } catch (const Failure& error) {
                 failure = error.description();

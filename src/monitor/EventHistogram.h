@@ -39,11 +39,12 @@ QString bucketDescription(const Bucket& bucket, BucketSize size);
 QString bucketSpan(const Bucket& bucket, BucketSize size);
 
 // The grouped statement over a load: count is the load's count statement (see
-// KeysetPaging::count(): the view's terms and its bound), since the first moment counted (an
-// invalid one: all). Its rows are the bucket ("yyyy-MM-dd HH" or "yyyy-MM-dd"), the records,
-// the succeeded and the failed.
+// KeysetPaging::count(): the view's terms and its bound), over the buckets from since until
+// before until (invalid: open). Its rows are a bucket ("yyyy-MM-dd HH" or "yyyy-MM-dd"; on
+// SQLite always the hour), a value of the status column and its records; fillBuckets reads them.
 Statement histogramStatement(Dialect dialect, const Statement& count, RecordKind kind,
-                             BucketSize size, const QDateTime& since = {});
+                             BucketSize size, const QDateTime& since = {},
+                             const QDateTime& until = {});
 // The date of the record with that id (the load's newest), where a day strip ends.
 Statement newestDateStatement(RecordKind kind, qint64 id);
 // The base statement narrowed to the records of one bucket; the same form, so that it is paged
@@ -52,8 +53,9 @@ Statement narrowedStatement(const Statement& base, RecordKind kind, const Bucket
                             BucketSize size);
 
 // The rows of histogramStatement read into buckets: every hour of the day (Hour) or every day of
-// the kHistogramDays ending with lastDay (Day), empty ones included, in time order.
-QList<Bucket> fillBuckets(QSqlQuery& grouped, BucketSize size, const QDate& day);
+// the kHistogramDays ending with day (Day), empty ones included, in time order; succeeded and
+// failed as the list shows the status ("Success", "Error"), the rest neither.
+QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day);
 
 // Counts a load's buckets on a worker thread, on a connection of its own, as BackgroundCount
 // does for its count: starting another or destroying the object abandons the one running (its

@@ -186,7 +186,7 @@ void tst_daystrip::hoursOfADayMatchADirectCount()
         dialect, paging.count(), monitor::RecordKind::EventLog, monitor::BucketSize::Hour);
     QSqlQuery query = db->connection().run(grouped);
     const QList<monitor::Bucket> hours =
-        monitor::fillBuckets(query, monitor::BucketSize::Hour, kLastDay);
+        monitor::fillBuckets(query, monitor::RecordKind::EventLog, monitor::BucketSize::Hour, kLastDay);
     QCOMPARE(hours.size(), 24);
     QCOMPARE(hours.first().start, QDateTime(kLastDay, QTime(0, 0)));
     QCOMPARE(hours.last().start, QDateTime(kLastDay, QTime(23, 0)));
@@ -209,7 +209,7 @@ void tst_daystrip::partsOfEveryKindMatchADirectCount_data()
 }
 
 // Succeeded, failed and the rest of each bucket as the list tells a record's status, over the
-// load's bound: a day's search per hour, the view per day.
+// load's bound: a day's search per hour, the view per day; and the index that counts them.
 void tst_daystrip::partsOfEveryKindMatchADirectCount()
 {
     KESTRO_OPEN_EVENT_DB(db, m_backends);
@@ -228,13 +228,15 @@ void tst_daystrip::partsOfEveryKindMatchADirectCount()
     const int bound = 8 * perMoment;
     const monitor::KeysetPaging paging(dialect, base, monitor::defaultOrder(view), kind, bound);
     const monitor::BucketSize size = hours ? monitor::BucketSize::Hour : monitor::BucketSize::Day;
-    const QDateTime since = hours ? QDateTime()
-                                  : QDateTime(kLastDay.addDays(1 - monitor::kHistogramDays),
-                                              QTime(0, 0));
-    QSqlQuery grouped =
-        db->connection().run(monitor::histogramStatement(dialect, paging.count(), kind, size, since));
+    // The span the strip shows, as the background count asks for it.
+    const QDateTime since(hours ? kLastDay : kLastDay.addDays(1 - monitor::kHistogramDays),
+                          QTime(0, 0));
+    const QDateTime until(kLastDay.addDays(1), QTime(0, 0));
+    const monitor::Statement statement =
+        monitor::histogramStatement(dialect, paging.count(), kind, size, since, until);
+    QSqlQuery grouped = db->connection().run(statement);
     QVERIFY2(grouped.isActive(), qPrintable(grouped.lastError().text()));
-    const QList<monitor::Bucket> buckets = monitor::fillBuckets(grouped, size, kLastDay);
+    const QList<monitor::Bucket> buckets = monitor::fillBuckets(grouped, kind, size, kLastDay);
     QCOMPARE(buckets.size(), hours ? 24 : monitor::kHistogramDays);
 
     const QString idColumn = monitor::idColumn(kind);
@@ -264,6 +266,20 @@ void tst_daystrip::partsOfEveryKindMatchADirectCount()
     // bucket were not.
     QVERIFY(other > 0 || kind == monitor::RecordKind::EventLog);
     QCOMPARE(records, hours ? 4 * perMoment / 2 : 7 * perMoment / 2);
+
+    // On SQLite's shipped schema the count reads one index alone, in its order: no record is
+    // read whole and nothing sorted, whatever the size. (PostgreSQL's planner picks by the
+    // table's size: its plan at a million records is in bench/strip.sh.)
+    if (dialect == monitor::Dialect::SQLite) {
+        QSqlQuery explain = db->connection().run(
+            {QStringLiteral("explain query plan ") + statement.text, statement.values});
+        QStringList plan;
+        while (explain.next())
+            plan << explain.value(3).toString();
+        const QByteArray why = (statement.text + QStringLiteral(" -- ") + plan.join(" / ")).toUtf8();
+        QCOMPARE(plan.size(), 1);
+        QVERIFY2(plan.first().contains(QStringLiteral("COVERING INDEX")), why.constData());
+    }
 }
 
 void tst_daystrip::daysOfTheViewAndABarClick()
