@@ -11,7 +11,11 @@
 #include <QSqlQuery>
 #include <QThreadPool>
 #include <algorithm>
+#include <QThread>
+#include <array>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kestro::monitor {
 
@@ -165,24 +169,39 @@ Statement narrowedStatement(const Statement& base, RecordKind kind, const Bucket
     return narrowed;
 }
 
-QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day)
+QList<GroupedRow> readGroupedRows(QSqlQuery& grouped)
 {
-    QHash<QString, Bucket> found;
+    QList<GroupedRow> rows;
     while (grouped.next()) {
         if (grouped.isNull(0))
             continue;
-        QString key = grouped.value(0).toString().trimmed();
+        rows.append({grouped.value(0).toString(), grouped.value(1), grouped.isNull(1),
+                     grouped.value(2).toInt()});
+    }
+    return rows;
+}
+
+QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day)
+{
+    return fillBuckets(readGroupedRows(grouped), kind, size, day);
+}
+
+QList<Bucket> fillBuckets(const QList<GroupedRow>& rows, RecordKind kind, BucketSize size,
+                          const QDate& day)
+{
+    QHash<QString, Bucket> found;
+    for (const GroupedRow& row : rows) {
+        QString key = row.bucket.trimmed();
         if (key.size() > 10 && key.at(10) == u'T')
             key[10] = u' ';
         // Rows of one bucket (its interfaces, its hours of a day, its status values) add up.
         Bucket& bucket = found[key.left(size == BucketSize::Hour ? 13 : 10)];
-        const int records = grouped.value(2).toInt();
-        const QString status = RowRenderer::statusText(kind, grouped.value(1), grouped.isNull(1));
-        bucket.records += records;
+        const QString status = RowRenderer::statusText(kind, row.status, row.statusIsNull);
+        bucket.records += row.records;
         if (status == u"Success")
-            bucket.succeeded += records;
+            bucket.succeeded += row.records;
         else if (status == u"Error")
-            bucket.failed += records;
+            bucket.failed += row.records;
     }
     QList<Bucket> buckets;
     const int slots = size == BucketSize::Hour ? 24 : kHistogramDays;
@@ -205,6 +224,15 @@ struct BackgroundHistogram::Job {
     std::mutex mutex;
     BackgroundHistogram* receiver = nullptr; // cleared under the mutex when abandoned
     StatementCancel cancel;
+    // The statements of the days' slices counted beside the first.
+    std::array<StatementCancel, kMaxSlices - 1> slices;
+    bool isCancelled() const { return cancel.isCancelled(); }
+    void cancelAll()
+    {
+        cancel.cancel();
+        for (StatementCancel& slice : slices)
+            slice.cancel();
+    }
 };
 
 namespace {
@@ -219,6 +247,93 @@ QThreadPool& histogramPool()
         return created;
     }();
     return *threads;
+}
+
+} // namespace
+
+namespace {
+
+// The days of a strip cut into slices counted at once on connections of their own: a SQLite
+// statement runs on one core, and the days' index entries are many at a few million records.
+// One slice where the cores are few, for an hour strip (one day) and for the other databases,
+// which count in parallel themselves or are not known to.
+QList<QPair<QDateTime, QDateTime>> daySlices(Dialect dialect, BucketSize size,
+                                             const QDateTime& since, const QDateTime& until)
+{
+    const int cores = QThread::idealThreadCount();
+    const int slices = dialect == Dialect::SQLite && size == BucketSize::Day
+                           ? std::clamp(cores / 2, 1, BackgroundHistogram::kMaxSlices)
+                           : 1;
+    QList<QPair<QDateTime, QDateTime>> spans;
+    const qint64 days = since.daysTo(until);
+    if (slices == 1 || days < slices)
+        return {{since, until}};
+    for (int i = 0; i < slices; ++i)
+        spans.append({QDateTime(since.date().addDays(days * i / slices), QTime(0, 0)),
+                      QDateTime(since.date().addDays(days * (i + 1) / slices), QTime(0, 0))});
+    return spans;
+}
+
+QList<GroupedRow> countSlice(EventConnection& connection, Dialect dialect, const Statement& count,
+                             RecordKind kind, BucketSize size,
+                             const QPair<QDateTime, QDateTime>& span, StatementCancel& cancel)
+{
+    QSqlQuery grouped = connection.run(
+        histogramStatement(dialect, count, kind, size, span.first, span.second), &cancel);
+    if (!grouped.isActive())
+        throw Failure(grouped.lastError().text());
+    return readGroupedRows(grouped);
+}
+
+// The first slice on the job's connection, the others each on a thread and connection of its
+// own; all of them or a failure.
+QList<GroupedRow> countSlices(EventConnection& connection, const QString& connectionString,
+                              Dialect dialect, const Statement& count, RecordKind kind,
+                              BucketSize size, const QList<QPair<QDateTime, QDateTime>>& spans,
+                              BackgroundHistogram::Job& job)
+{
+    struct Slice {
+        QList<GroupedRow> rows;
+        QString failure;
+        bool done = false;
+        std::thread thread;
+    };
+    std::vector<Slice> others(spans.size() - 1);
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        Slice& slice = others[i - 1];
+        StatementCancel& cancel = job.slices[i - 1];
+        const QPair<QDateTime, QDateTime> span = spans[i];
+        slice.thread = std::thread([&slice, &cancel, connectionString, dialect, count, kind, size,
+                                    span] {
+            try {
+                EventConnection own;
+                own.open(connectionString);
+                slice.rows = countSlice(own, dialect, count, kind, size, span, cancel);
+                slice.done = true;
+            } catch (const Failure& error) {
+                slice.failure = error.description();
+            }
+        });
+    }
+    QList<GroupedRow> rows;
+    QString failure;
+    try {
+        rows = countSlice(connection, dialect, count, kind, size, spans.first(), job.cancel);
+    } catch (const Failure& error) {
+        failure = error.description();
+        // The others are of no use now.
+        for (StatementCancel& cancel : job.slices)
+            cancel.cancel();
+    }
+    for (Slice& slice : others) {
+        slice.thread.join();
+        if (!slice.done && failure.isEmpty())
+            failure = slice.failure;
+        rows += slice.rows;
+    }
+    if (!failure.isEmpty())
+        throw Failure(failure);
+    return rows;
 }
 
 } // namespace
@@ -246,7 +361,7 @@ void BackgroundHistogram::abandon()
         std::lock_guard lock(m_job->mutex);
         m_job->receiver = nullptr;
     }
-    m_job->cancel.cancel();
+    m_job->cancelAll();
     m_job.reset();
 }
 
@@ -262,7 +377,7 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
         QList<Bucket> buckets;
         QString failure;
         bool done = false;
-        if (!job->cancel.isCancelled()) {
+        if (!job->isCancelled()) {
             try {
                 EventConnection connection;
                 connection.open(connectionString);
@@ -284,11 +399,10 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                 } else {
                     until = QDateTime(last.addDays(1), QTime(0, 0));
                 }
-                QSqlQuery grouped = connection.run(
-                    histogramStatement(dialect, count, kind, size, since, until), &job->cancel);
-                if (!grouped.isActive())
-                    throw Failure(grouped.lastError().text());
-                buckets = fillBuckets(grouped, kind, size, last);
+                const QList<GroupedRow> rows =
+                    countSlices(connection, connectionString, dialect, count, kind, size,
+                                daySlices(dialect, size, since, until), *job);
+                buckets = fillBuckets(rows, kind, size, last);
                 done = true;
             } catch (const Failure& error) {
                 failure = error.description();

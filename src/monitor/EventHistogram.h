@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 namespace kestro::monitor {
@@ -57,12 +58,27 @@ Statement narrowedStatement(const Statement& base, RecordKind kind, const Bucket
 // failed as the list shows the status ("Success", "Error"), the rest neither.
 QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day);
 
+// A row of histogramStatement, as read.
+struct GroupedRow {
+    QString bucket;
+    QVariant status;
+    bool statusIsNull = false;
+    int records = 0;
+};
+QList<GroupedRow> readGroupedRows(QSqlQuery& grouped);
+// The rows of several statements over parts of the span, together.
+QList<Bucket> fillBuckets(const QList<GroupedRow>& rows, RecordKind kind, BucketSize size,
+                          const QDate& day);
+
 // Counts a load's buckets on a worker thread, on a connection of its own, as BackgroundCount
 // does for its count: starting another or destroying the object abandons the one running (its
 // statement is stopped through the driver) and its answer is dropped.
 class BackgroundHistogram : public QObject {
     Q_OBJECT
 public:
+    // The most statements a strip of days is counted in at once (see daySlices).
+    static constexpr int kMaxSlices = 4;
+
     explicit BackgroundHistogram(QObject* parent = nullptr);
     ~BackgroundHistogram() override;
 
