@@ -547,26 +547,27 @@ int main(int argc, char* argv[])
                     refresh, turn, ratio, ratio <= 2.0 ? "ok" : "MISSED");
     }
 
-    {
-        // The day's search, page 1, against its fenced form: the view's terms for the day in a
-        // subquery that the planner keeps whole (offset 0), read through the interface's (name,
-        // date, id) index and sorted by id, as a hand-written statement would do it. Both in the
-        // database's own shell, and the plan of each.
+    if (dialect == monitor::Dialect::PostgreSQL) {
+        // The day's search, page 1, against its fenced form: the day's records in a subquery
+        // that the planner keeps whole (offset 0), found through the day's index (interface,
+        // date(day), id) in id order, the day's range and the page's limit outside it, as a
+        // hand-written statement would do it. Both in the database's own shell, and the plan of
+        // each.
         result.open(bench, search, order, monitor::RecordKind::Upload, EventResult::Count::Later);
         result.first();
         const QList<Statement> console = result.lastStatements();
         const Statement& read = console.last();
         const QString list = read.text.left(read.text.indexOf(QStringLiteral(" from ")));
-        const QString id = monitor::idColumn(monitor::RecordKind::Upload);
         const Statement fenced{
-            list + QStringLiteral(" from (select * from ") +
-                monitor::tableName(monitor::RecordKind::Upload) + QStringLiteral(" where ") +
-                search.text.mid(monitor::selectListPrefix(monitor::RecordKind::Upload).size()) +
-                QStringLiteral(" offset 0) kestro_day where %1 <= %2 order by %1 desc limit %3")
-                    .arg(id)
-                    .arg(result.paging()->bound())
-                    .arg(EventResult::kPageSize),
-            search.values};
+            list + QStringLiteral(
+                       " from UPLOAD_TABLE where Upload_Id in (select Upload_Id from (select "
+                       "Upload_Id, Data_received from UPLOAD_TABLE where Interface_name = "
+                       "'FIDAWARE' and date(Data_received) = ? and Upload_Id <= %1 order by "
+                       "Upload_Id desc offset 0) kestro_day where Data_received >= ? and "
+                       "Data_received <= ? limit %2) order by Upload_Id desc")
+                       .arg(result.paging()->bound())
+                       .arg(EventResult::kPageSize),
+            {day.toString(Qt::ISODate), search.values.value(0), search.values.value(1)}};
         QList<double> ours, theirs, ratios;
         for (int i = 0; i < runs; ++i) {
             // Paired, alternating which goes first.
@@ -590,15 +591,12 @@ int main(int argc, char* argv[])
                     ratio <= 2.0 ? "ok" : "MISSED", runs);
         std::printf("RESULT search-vs-fenced ours=%.3f fenced=%.3f ratio=%.3f\n", median(ours),
                     median(theirs), ratio);
-        const bool postgres = dialect == monitor::Dialect::PostgreSQL;
         for (const Statement& statement : console + QList<Statement>{fenced}) {
             std::printf("  SQL %s\n", qPrintable(literal(statement, dialect).left(600)));
-            QSqlQuery plan = bench.run({(postgres ? QStringLiteral("explain (analyze, buffers) ")
-                                                  : QStringLiteral("explain query plan ")) +
-                                            statement.text,
-                                        statement.values});
+            QSqlQuery plan = bench.run(
+                {QStringLiteral("explain (analyze, buffers) ") + statement.text, statement.values});
             while (plan.next())
-                std::printf("  PLAN %s\n", qPrintable(plan.value(postgres ? 0 : 3).toString()));
+                std::printf("  PLAN %s\n", qPrintable(plan.value(0).toString()));
         }
     }
 

@@ -3,6 +3,8 @@
 // (the strip's count runs on its own connection while page 1 is drawn). Also times the strip's
 // count itself, from the click until its bars arrive.
 #include "monitor/EventCatalogue.h"
+#include "monitor/EventConnection.h"
+#include "monitor/EventResult.h"
 #include "monitor/EventHistogram.h"
 #include "monitor/EventSearch.h"
 #include "monitor/gui/DayStrip.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QTreeWidget>
+#include <QSqlQuery>
 #include <QThread>
 #include <QWindow>
 #include <algorithm>
@@ -132,6 +135,35 @@ int main(int argc, char* argv[])
     std::printf("strip's bars drawn after:        %s (in the background)\n", qPrintable(spread(bars)));
     std::printf("RESULT with=%.2f without=%.2f bars=%.2f\n", median(with), median(without),
                 median(bars));
+    {
+        // The strip's statement as the background count runs it (one slice), and its plan.
+        monitor::EventConnection own;
+        own.open(connectionString);
+        const monitor::RecordKind kind = monitor::RecordKind::Upload;
+        const auto& paging = *viewer.result().paging();
+        QDate last = day;
+        if (!last.isValid()) {
+            QSqlQuery newest = own.run(monitor::newestDateStatement(kind, paging.bound()));
+            newest.next();
+            last = QDate::fromString(newest.value(0).toString().left(10), Qt::ISODate);
+            if (!last.isValid())
+                last = newest.value(0).toDateTime().date();
+        }
+        const QDateTime since(day.isValid() ? day : last.addDays(1 - monitor::kHistogramDays),
+                              QTime(0, 0));
+        const QDateTime until(last.addDays(1), QTime(0, 0));
+        const monitor::Statement grouped = monitor::histogramStatement(
+            own.dialect(), viewer.result().countStatement(), kind,
+            day.isValid() ? monitor::BucketSize::Hour : monitor::BucketSize::Day, since, until);
+        const bool postgres = own.dialect() == monitor::Dialect::PostgreSQL;
+        QSqlQuery plan = own.run({(postgres ? QStringLiteral("explain (analyze, buffers) ")
+                                            : QStringLiteral("explain query plan ")) +
+                                      grouped.text,
+                                  grouped.values});
+        std::printf("plan of %s\n", qPrintable(grouped.text));
+        while (plan.next())
+            std::printf("  %s\n", qPrintable(plan.value(postgres ? 0 : 3).toString()));
+    }
     if (argc > 4 && argv[4][0] != 0) {
         // A picture of the window as the operator sees it, the bars drawn.
         gui::frmEventViewer::setDayStripCounted(true);

@@ -69,6 +69,10 @@ if [[ "$pg_size" != 0 ]]; then
   "$eventgen" --rows "$pg_size" --kinds uploads --xml --days 30 --end "$end_day" "$libpq" >/dev/null
   # As a broker's database is kept: vacuumed, so that an index answers without the table.
   psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d events -c "vacuum analyze" >/dev/null
+  echo "index sizes:"
+  psql -X -q -A -t -F ' ' -h 127.0.0.1 -p "$port" -U kestro -d events -c \
+    "select indexrelname, pg_size_pretty(pg_relation_size(indexrelid)) from pg_stat_user_indexes
+     where relname = 'upload_table' order by 1"
   echo
   echo "== PostgreSQL, $pg_size upload records (libpq) =="
   run_bench "$libpq"

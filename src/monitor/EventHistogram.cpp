@@ -28,14 +28,15 @@ QString bucketFormat(BucketSize size)
     return kBucketFormat[size == BucketSize::Hour ? 0 : 1];
 }
 
-// The bucket of a date column as text that sorts and groups as the time does.
+// The bucket of a date column, grouping as the time does.
 QString bucketExpression(Dialect dialect, const QString& column, BucketSize size)
 {
     const bool hour = size == BucketSize::Hour;
     switch (dialect) {
     case Dialect::PostgreSQL:
-        return QStringLiteral("to_char(%1, '%2')")
-            .arg(column, hour ? QStringLiteral("YYYY-MM-DD HH24") : QStringLiteral("YYYY-MM-DD"));
+        // Grouped on the time itself, which costs less a record than its text (see bucketText).
+        return QStringLiteral("date_trunc('%1', %2)")
+            .arg(hour ? QStringLiteral("hour") : QStringLiteral("day"), column);
     case Dialect::SqlServer:
         return QStringLiteral("convert(varchar(%1), %2, 120)").arg(hour ? 13 : 10).arg(column);
     case Dialect::SQLite:
@@ -46,6 +47,13 @@ QString bucketExpression(Dialect dialect, const QString& column, BucketSize size
     // in its order (fillBuckets adds the hours of a day). A time stored in the "T" form gives
     // "yyyy-MM-ddTHH", read as the same hour.
     return QStringLiteral("substr(%1, 1, 13)").arg(column);
+}
+
+// The bucket as text "yyyy-MM-dd HH..." or "yyyy-MM-dd...", made once a group.
+QString bucketText(Dialect dialect, const QString& bucket)
+{
+    return dialect == Dialect::PostgreSQL ? QStringLiteral("cast(%1 as varchar)").arg(bucket)
+                                          : bucket;
 }
 
 // The column whose value the list's status column shows.
@@ -110,7 +118,8 @@ Statement histogramStatement(Dialect dialect, const Statement& count, RecordKind
     // Counted per bucket and status value: the database counts index entries, nothing more per
     // record, and the few values are told apart as the list tells them (fillBuckets).
     Statement grouped;
-    grouped.text = QStringLiteral("select ") + bucket + QStringLiteral(" as kestro_bucket, ") +
+    grouped.text = QStringLiteral("select ") + bucketText(dialect, bucket) +
+                   QStringLiteral(" as kestro_bucket, ") +
                    status + QStringLiteral(", count(*)") + count.text.mid(countSelect.size());
     grouped.values = count.values;
     // The span as a range on what the index is searched by: on SQLite the bucket (the same
