@@ -3,6 +3,8 @@
 // (the strip's count runs on its own connection while page 1 is drawn). Also times the strip's
 // count itself, from the click until its bars arrive.
 #include "monitor/EventCatalogue.h"
+#include "monitor/EventConnection.h"
+#include "monitor/EventResult.h"
 #include "monitor/EventHistogram.h"
 #include "monitor/EventSearch.h"
 #include "monitor/gui/DayStrip.h"
@@ -16,6 +18,8 @@
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QTreeWidget>
+#include <QSqlQuery>
+#include <QThread>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -52,7 +56,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png [DAY]]\n");
+        std::fprintf(stderr, "usage: bench_strip CONNECTION [RUNS] [VIEW-INTERFACE] [SHOT.png or \"\" [DAY]]\n");
         return 2;
     }
     const QString connectionString = QString::fromLocal8Bit(argv[1]);
@@ -103,6 +107,8 @@ int main(int argc, char* argv[])
             if (counted) {
                 while (!stripAnswered() && clock.elapsed() < 600000)
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                // Until the bars are painted.
+                viewer.dayStrip()->repaint();
                 if (i > 0)
                     bars << clock.nsecsElapsed() / 1e6;
             } else {
@@ -114,17 +120,51 @@ int main(int argc, char* argv[])
             (counted ? with : without) << drawn;
         }
     }
-    std::printf("%d records on page 1; %d paired runs\n", viewer.eventList()->topLevelItemCount(),
-                runs);
-    std::printf("page 1 drawn, with the strip:    median %.1f ms (min %.1f, max %.1f)\n",
-                median(with), *std::min_element(with.begin(), with.end()),
-                *std::max_element(with.begin(), with.end()));
-    std::printf("page 1 drawn, without the strip: median %.1f ms (min %.1f, max %.1f)\n",
-                median(without), *std::min_element(without.begin(), without.end()),
-                *std::max_element(without.begin(), without.end()));
-    std::printf("strip's bars arrive after:       median %.1f ms (in the background)\n",
+    auto spread = [](const QList<double>& v) {
+        return QStringLiteral("median %1 ms (min %2, max %3)")
+            .arg(median(v), 0, 'f', 1)
+            .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
+            .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
+    };
+    std::printf("%s; %d records on page 1; %d paired runs, %d cores\n",
+                day.isValid() ? qPrintable(QStringLiteral("search of ") + day.toString(Qt::ISODate))
+                              : "the whole view",
+                viewer.eventList()->topLevelItemCount(), runs, QThread::idealThreadCount());
+    std::printf("page 1 drawn, with the strip:    %s\n", qPrintable(spread(with)));
+    std::printf("page 1 drawn, without the strip: %s\n", qPrintable(spread(without)));
+    std::printf("strip's bars drawn after:        %s (in the background)\n", qPrintable(spread(bars)));
+    std::printf("RESULT with=%.2f without=%.2f bars=%.2f\n", median(with), median(without),
                 median(bars));
-    if (argc > 4) {
+    {
+        // The strip's statement as the background count runs it (one slice), and its plan.
+        monitor::EventConnection own;
+        own.open(connectionString);
+        const monitor::RecordKind kind = monitor::RecordKind::Upload;
+        const auto& paging = *viewer.result().paging();
+        QDate last = day;
+        if (!last.isValid()) {
+            QSqlQuery newest = own.run(monitor::newestDateStatement(kind, paging.bound()));
+            newest.next();
+            last = QDate::fromString(newest.value(0).toString().left(10), Qt::ISODate);
+            if (!last.isValid())
+                last = newest.value(0).toDateTime().date();
+        }
+        const QDateTime since(day.isValid() ? day : last.addDays(1 - monitor::kHistogramDays),
+                              QTime(0, 0));
+        const QDateTime until(last.addDays(1), QTime(0, 0));
+        const monitor::Statement grouped = monitor::histogramStatement(
+            own.dialect(), viewer.result().countStatement(), kind,
+            day.isValid() ? monitor::BucketSize::Hour : monitor::BucketSize::Day, since, until);
+        const bool postgres = own.dialect() == monitor::Dialect::PostgreSQL;
+        QSqlQuery plan = own.run({(postgres ? QStringLiteral("explain (analyze, buffers) ")
+                                            : QStringLiteral("explain query plan ")) +
+                                      grouped.text,
+                                  grouped.values});
+        std::printf("plan of %s\n", qPrintable(grouped.text));
+        while (plan.next())
+            std::printf("  %s\n", qPrintable(plan.value(postgres ? 0 : 3).toString()));
+    }
+    if (argc > 4 && argv[4][0] != 0) {
         // A picture of the window as the operator sees it, the bars drawn.
         gui::frmEventViewer::setDayStripCounted(true);
         refresh->click();

@@ -1,6 +1,7 @@
 #include "monitor/EventHistogram.h"
 
 #include "base/Failure.h"
+#include "monitor/EventRendering.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -9,7 +10,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThreadPool>
+#include <algorithm>
+#include <QThread>
+#include <array>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kestro::monitor {
 
@@ -22,59 +28,44 @@ QString bucketFormat(BucketSize size)
     return kBucketFormat[size == BucketSize::Hour ? 0 : 1];
 }
 
-// The bucket of a date column as text that sorts and groups as the time does.
+// The bucket of a date column, grouping as the time does.
 QString bucketExpression(Dialect dialect, const QString& column, BucketSize size)
 {
     const bool hour = size == BucketSize::Hour;
     switch (dialect) {
     case Dialect::PostgreSQL:
-        return QStringLiteral("to_char(%1, '%2')")
-            .arg(column, hour ? QStringLiteral("YYYY-MM-DD HH24") : QStringLiteral("YYYY-MM-DD"));
+        // Grouped on the time itself, which costs less a record than its text (see bucketText).
+        return QStringLiteral("date_trunc('%1', %2)")
+            .arg(hour ? QStringLiteral("hour") : QStringLiteral("day"), column);
     case Dialect::SqlServer:
         return QStringLiteral("convert(varchar(%1), %2, 120)").arg(hour ? 13 : 10).arg(column);
     case Dialect::SQLite:
         break;
     }
-    // strftime reads both the space and the "T" form of a stored time.
-    return QStringLiteral("strftime('%1', %2)")
-        .arg(hour ? QStringLiteral("%Y-%m-%d %H") : QStringLiteral("%Y-%m-%d"), column);
+    // The stored text's hour, "yyyy-MM-dd HH", for both sizes: the schema's index of the
+    // interface, this hour and the status holds it, so that the count reads that index alone and
+    // in its order (fillBuckets adds the hours of a day). A time stored in the "T" form gives
+    // "yyyy-MM-ddTHH", read as the same hour.
+    return QStringLiteral("substr(%1, 1, 13)").arg(column);
 }
 
-// Whether a record succeeded or failed, as the list's status column tells it.
-QString succeededTerm(RecordKind kind)
+// The bucket as text "yyyy-MM-dd HH..." or "yyyy-MM-dd...", made once a group.
+QString bucketText(Dialect dialect, const QString& bucket)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        return QStringLiteral("Event_status = 0");
-    case RecordKind::Upload:
-        return QStringLiteral("upper(trim(Status)) = 'P'");
-    case RecordKind::Download:
-        return QStringLiteral("trim(Status) = '0'");
-    case RecordKind::None:
-        break;
-    }
-    return QStringLiteral("1 = 0");
+    return dialect == Dialect::PostgreSQL ? QStringLiteral("cast(%1 as varchar)").arg(bucket)
+                                          : bucket;
 }
 
-QString failedTerm(RecordKind kind)
+// The column whose value the list's status column shows.
+QString statusColumn(RecordKind kind)
 {
-    switch (kind) {
-    case RecordKind::EventLog:
-        // A missing status is no success: the list says Error.
-        return QStringLiteral("(Event_status is null or Event_status <> 0)");
-    case RecordKind::Upload:
-        return QStringLiteral("upper(trim(Status)) = 'E'");
-    case RecordKind::Download:
-        return QStringLiteral("(Status is not null and trim(Status) <> '0')");
-    case RecordKind::None:
-        break;
-    }
-    return QStringLiteral("1 = 0");
+    return listColumns(kind)[3];
 }
 
-QString sumOf(const QString& term)
+// The bucket of a moment as SQLite's bucket expression answers it.
+QString sqliteBucketText(const QDateTime& moment)
 {
-    return QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(term);
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH"));
 }
 
 } // namespace
@@ -90,10 +81,19 @@ QString bucketDescription(const Bucket& bucket, BucketSize size)
     const QString when = size == BucketSize::Hour
                              ? bucket.start.toString(QStringLiteral("d MMM HH:mm"))
                              : bucket.start.toString(QStringLiteral("d MMM"));
-    return QStringLiteral("%1: %2 %3, %4 failed")
-        .arg(when, locale.toString(bucket.records),
-             bucket.records == 1 ? QStringLiteral("record") : QStringLiteral("records"),
-             locale.toString(bucket.failed));
+    QString text = QStringLiteral("%1: %2 %3, %4 failed")
+                       .arg(when, locale.toString(bucket.records),
+                            bucket.records == 1 ? QStringLiteral("record")
+                                                : QStringLiteral("records"),
+                            locale.toString(bucket.failed));
+    if (const int other = otherRecords(bucket); other > 0)
+        text += QStringLiteral(", %1 pending").arg(locale.toString(other));
+    return text;
+}
+
+int otherRecords(const Bucket& bucket)
+{
+    return std::max(0, bucket.records - bucket.succeeded - bucket.failed);
 }
 
 QString bucketSpan(const Bucket& bucket, BucketSize size)
@@ -107,24 +107,42 @@ QString bucketSpan(const Bucket& bucket, BucketSize size)
 }
 
 Statement histogramStatement(Dialect dialect, const Statement& count, RecordKind kind,
-                             BucketSize size, const QDateTime& since)
+                             BucketSize size, const QDateTime& since, const QDateTime& until)
 {
     static const QString countSelect = QStringLiteral("select count(*)");
     if (kind == RecordKind::None || !count.text.startsWith(countSelect))
         return {};
     const QString column = dateColumn(kind);
     const QString bucket = bucketExpression(dialect, column, size);
+    const QString status = statusColumn(kind);
+    // Counted per bucket and status value: the database counts index entries, nothing more per
+    // record, and the few values are told apart as the list tells them (fillBuckets).
     Statement grouped;
-    grouped.text = QStringLiteral("select ") + bucket + QStringLiteral(" as kestro_bucket, count(*), ") +
-                   sumOf(succeededTerm(kind)) + QStringLiteral(", ") + sumOf(failedTerm(kind)) +
-                   count.text.mid(countSelect.size());
+    grouped.text = QStringLiteral("select ") + bucketText(dialect, bucket) +
+                   QStringLiteral(" as kestro_bucket, ") +
+                   status + QStringLiteral(", count(*)") + count.text.mid(countSelect.size());
     grouped.values = count.values;
-    grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" is not null");
+    // The span as a range on what the index is searched by: on SQLite the bucket (the same
+    // records as the date range for the buckets shown), elsewhere the date column.
+    const bool sqlite = dialect == Dialect::SQLite;
+    const QString ranged = sqlite ? bucket : column;
+    auto bound = [&](const QDateTime& moment) {
+        return sqlite ? QVariant(sqliteBucketText(moment)) : QVariant(moment);
+    };
     if (since.isValid()) {
-        grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" >= ?");
-        grouped.values << since;
+        grouped.text += QStringLiteral(" and ") + ranged + QStringLiteral(" >= ?");
+        grouped.values << bound(since);
     }
-    grouped.text += QStringLiteral(" group by ") + bucket;
+    if (until.isValid()) {
+        grouped.text += QStringLiteral(" and ") + ranged + QStringLiteral(" < ?");
+        grouped.values << bound(until);
+    }
+    if (!since.isValid() && !until.isValid())
+        grouped.text += QStringLiteral(" and ") + column + QStringLiteral(" is not null");
+    // SQLite groups in the index's order (interface, hour, status) without sorting.
+    grouped.text += QStringLiteral(" group by ") +
+                    (sqlite ? QStringLiteral("Interface_name, ") : QString()) +
+                    bucket + QStringLiteral(", ") + status;
     return grouped;
 }
 
@@ -160,17 +178,39 @@ Statement narrowedStatement(const Statement& base, RecordKind kind, const Bucket
     return narrowed;
 }
 
-QList<Bucket> fillBuckets(QSqlQuery& grouped, BucketSize size, const QDate& day)
+QList<GroupedRow> readGroupedRows(QSqlQuery& grouped)
 {
-    QHash<QString, Bucket> found;
+    QList<GroupedRow> rows;
     while (grouped.next()) {
         if (grouped.isNull(0))
             continue;
-        Bucket bucket;
-        bucket.records = grouped.value(1).toInt();
-        bucket.succeeded = grouped.value(2).toInt();
-        bucket.failed = grouped.value(3).toInt();
-        found.insert(grouped.value(0).toString().trimmed(), bucket);
+        rows.append({grouped.value(0).toString(), grouped.value(1), grouped.isNull(1),
+                     grouped.value(2).toInt()});
+    }
+    return rows;
+}
+
+QList<Bucket> fillBuckets(QSqlQuery& grouped, RecordKind kind, BucketSize size, const QDate& day)
+{
+    return fillBuckets(readGroupedRows(grouped), kind, size, day);
+}
+
+QList<Bucket> fillBuckets(const QList<GroupedRow>& rows, RecordKind kind, BucketSize size,
+                          const QDate& day)
+{
+    QHash<QString, Bucket> found;
+    for (const GroupedRow& row : rows) {
+        QString key = row.bucket.trimmed();
+        if (key.size() > 10 && key.at(10) == u'T')
+            key[10] = u' ';
+        // Rows of one bucket (its interfaces, its hours of a day, its status values) add up.
+        Bucket& bucket = found[key.left(size == BucketSize::Hour ? 13 : 10)];
+        const QString status = RowRenderer::statusText(kind, row.status, row.statusIsNull);
+        bucket.records += row.records;
+        if (status == u"Success")
+            bucket.succeeded += row.records;
+        else if (status == u"Error")
+            bucket.failed += row.records;
     }
     QList<Bucket> buckets;
     const int slots = size == BucketSize::Hour ? 24 : kHistogramDays;
@@ -193,6 +233,15 @@ struct BackgroundHistogram::Job {
     std::mutex mutex;
     BackgroundHistogram* receiver = nullptr; // cleared under the mutex when abandoned
     StatementCancel cancel;
+    // The statements of the days' slices counted beside the first.
+    std::array<StatementCancel, kMaxSlices - 1> slices;
+    bool isCancelled() const { return cancel.isCancelled(); }
+    void cancelAll()
+    {
+        cancel.cancel();
+        for (StatementCancel& slice : slices)
+            slice.cancel();
+    }
 };
 
 namespace {
@@ -207,6 +256,93 @@ QThreadPool& histogramPool()
         return created;
     }();
     return *threads;
+}
+
+} // namespace
+
+namespace {
+
+// The days of a strip cut into slices counted at once on connections of their own: a SQLite
+// statement runs on one core, and the days' index entries are many at a few million records.
+// One slice where the cores are few, for an hour strip (one day) and for the other databases,
+// which count in parallel themselves or are not known to.
+QList<QPair<QDateTime, QDateTime>> daySlices(Dialect dialect, BucketSize size,
+                                             const QDateTime& since, const QDateTime& until)
+{
+    const int cores = QThread::idealThreadCount();
+    const int slices = dialect == Dialect::SQLite && size == BucketSize::Day
+                           ? std::clamp(cores / 2, 1, BackgroundHistogram::kMaxSlices)
+                           : 1;
+    QList<QPair<QDateTime, QDateTime>> spans;
+    const qint64 days = since.daysTo(until);
+    if (slices == 1 || days < slices)
+        return {{since, until}};
+    for (int i = 0; i < slices; ++i)
+        spans.append({QDateTime(since.date().addDays(days * i / slices), QTime(0, 0)),
+                      QDateTime(since.date().addDays(days * (i + 1) / slices), QTime(0, 0))});
+    return spans;
+}
+
+QList<GroupedRow> countSlice(EventConnection& connection, Dialect dialect, const Statement& count,
+                             RecordKind kind, BucketSize size,
+                             const QPair<QDateTime, QDateTime>& span, StatementCancel& cancel)
+{
+    QSqlQuery grouped = connection.run(
+        histogramStatement(dialect, count, kind, size, span.first, span.second), &cancel);
+    if (!grouped.isActive())
+        throw Failure(grouped.lastError().text());
+    return readGroupedRows(grouped);
+}
+
+// The first slice on the job's connection, the others each on a thread and connection of its
+// own; all of them or a failure.
+QList<GroupedRow> countSlices(EventConnection& connection, const QString& connectionString,
+                              Dialect dialect, const Statement& count, RecordKind kind,
+                              BucketSize size, const QList<QPair<QDateTime, QDateTime>>& spans,
+                              BackgroundHistogram::Job& job)
+{
+    struct Slice {
+        QList<GroupedRow> rows;
+        QString failure;
+        bool done = false;
+        std::thread thread;
+    };
+    std::vector<Slice> others(spans.size() - 1);
+    for (qsizetype i = 1; i < spans.size(); ++i) {
+        Slice& slice = others[i - 1];
+        StatementCancel& cancel = job.slices[i - 1];
+        const QPair<QDateTime, QDateTime> span = spans[i];
+        slice.thread = std::thread([&slice, &cancel, connectionString, dialect, count, kind, size,
+                                    span] {
+            try {
+                EventConnection own;
+                own.open(connectionString);
+                slice.rows = countSlice(own, dialect, count, kind, size, span, cancel);
+                slice.done = true;
+            } catch (const Failure& error) {
+                slice.failure = error.description();
+            }
+        });
+    }
+    QList<GroupedRow> rows;
+    QString failure;
+    try {
+        rows = countSlice(connection, dialect, count, kind, size, spans.first(), job.cancel);
+    } catch (const Failure& error) {
+        failure = error.description();
+        // The others are of no use now.
+        for (StatementCancel& cancel : job.slices)
+            cancel.cancel();
+    }
+    for (Slice& slice : others) {
+        slice.thread.join();
+        if (!slice.done && failure.isEmpty())
+            failure = slice.failure;
+        rows += slice.rows;
+    }
+    if (!failure.isEmpty())
+        throw Failure(failure);
+    return rows;
 }
 
 } // namespace
@@ -234,7 +370,7 @@ void BackgroundHistogram::abandon()
         std::lock_guard lock(m_job->mutex);
         m_job->receiver = nullptr;
     }
-    m_job->cancel.cancel();
+    m_job->cancelAll();
     m_job.reset();
 }
 
@@ -250,7 +386,7 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
         QList<Bucket> buckets;
         QString failure;
         bool done = false;
-        if (!job->cancel.isCancelled()) {
+        if (!job->isCancelled()) {
             try {
                 EventConnection connection;
                 connection.open(connectionString);
@@ -265,11 +401,17 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                         last = QDate::fromString(newest.value(0).toString().left(10), Qt::ISODate);
                     since = QDateTime(last.addDays(1 - kHistogramDays), QTime(0, 0));
                 }
-                QSqlQuery grouped = connection.run(
-                    histogramStatement(dialect, count, kind, size, since), &job->cancel);
-                if (!grouped.isActive())
-                    throw Failure(grouped.lastError().text());
-                buckets = fillBuckets(grouped, size, last);
+                QDateTime until;
+                if (size == BucketSize::Hour) {
+                    since = QDateTime(day, QTime(0, 0));
+                    until = QDateTime(day.addDays(1), QTime(0, 0));
+                } else {
+                    until = QDateTime(last.addDays(1), QTime(0, 0));
+                }
+                const QList<GroupedRow> rows =
+                    countSlices(connection, connectionString, dialect, count, kind, size,
+                                daySlices(dialect, size, since, until), *job);
+                buckets = fillBuckets(rows, kind, size, last);
                 done = true;
             } catch (const Failure& error) {
                 failure = error.description();

@@ -2,6 +2,7 @@
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventHistogram.h"
 #include "monitor/EventPaging.h"
+#include "monitor/EventSearch.h"
 #include "monitor/gui/DayStrip.h"
 #include "monitor/gui/frmEventViewer.h"
 #include "base/ApplicationState.h"
@@ -12,6 +13,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -85,6 +87,69 @@ void compareWithDirectCounts(test::EventDb& db, const QList<monitor::Bucket>& bu
     QVERIFY(total > 0);
 }
 
+// One table's records for the statement cases: the same moments in each table, a status of
+// every kind the list tells apart at each, and records of another interface and of another day
+// that a bucket must not count.
+struct Table {
+    QString view;
+    QString table;
+    QString dateColumn;
+    QString statusColumn;
+    QVariantList statuses; // every one of them is given to a record at each moment
+    QString ownInterface;  // the view's records
+    QString succeeded;     // the test's own terms, as the list shows the status
+    QString failed;
+    QString other;
+};
+
+const QList<Table>& tables()
+{
+    static const QList<Table> all{
+        {"RESAX", "EVENT_LOG_TABLE", "Event_date", "Event_status", {0, 1, 2, -1, QVariant()},
+         "RESAX", "Event_status = 0", "(Event_status is null or Event_status in (1, 2, -1))",
+         "1 = 0"},
+        // Open, In Process and an unknown or missing code are neither success nor error.
+        {"Fidaware Upload", "UPLOAD_TABLE", "Data_received", "Status",
+         {"P", " p", "E", "e ", "O", "I", "x", QVariant()}, "FIDAWARE", "Status in ('P', ' p')",
+         "Status in ('E', 'e ')", "(Status is null or Status in ('O', 'I', 'x'))"},
+        {"Fidaware Download", "DOWNLOAD_TABLE", "Data_sent", "Error_Status",
+         {0, 3, -2, QVariant()}, "FIDAWARE", "Error_Status = 0", "Error_Status in (3, -2)",
+         "Error_Status is null"},
+    };
+    return all;
+}
+
+const Table& tableOf(const QString& view)
+{
+    for (const Table& table : tables())
+        if (table.view == view)
+            return table;
+    qFatal("no table for %s", qPrintable(view));
+}
+
+// Every status at a few moments of the last day and of the days before, ids rising with time.
+void fillTable(test::EventDb& db, const Table& table)
+{
+    const QList<QPair<QDate, QTime>> moments{
+        {kLastDay.addDays(-40), QTime(9, 0)},  {kLastDay.addDays(-29), QTime(0, 0)},
+        {kLastDay.addDays(-3), QTime(8, 15)},  {kLastDay.addDays(-1), QTime(23, 59, 59)},
+        {kLastDay, QTime(0, 0)},               {kLastDay, QTime(13, 59, 59)},
+        {kLastDay, QTime(14, 0)},              {kLastDay, QTime(14, 30)},
+        {kLastDay, QTime(23, 0)},
+    };
+    const QString idColumn = monitor::idColumn(monitor::listKind(table.view));
+    int id = 0;
+    for (const auto& [day, time] : moments) {
+        const QString when = QDateTime(day, time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        for (const QVariant& status : table.statuses)
+            for (const QString& name : {table.ownInterface, QStringLiteral("LON")})
+                db.exec(QStringLiteral("insert into %1 (%2, Interface_name, %3, %4) "
+                                       "values (?, ?, '%5', ?)")
+                            .arg(table.table, idColumn, table.dateColumn, table.statusColumn, when),
+                        {++id, name, status});
+    }
+}
+
 } // namespace
 
 class tst_daystrip : public QObject {
@@ -98,6 +163,8 @@ private Q_SLOTS:
 
     void hoursOfADayMatchADirectCount_data() { test::addDriverBackendRows(); }
     void hoursOfADayMatchADirectCount();
+    void partsOfEveryKindMatchADirectCount_data();
+    void partsOfEveryKindMatchADirectCount();
     void daysOfTheViewAndABarClick_data() { test::addDriverBackendRows(); }
     void daysOfTheViewAndABarClick();
     void descriptions();
@@ -122,13 +189,100 @@ void tst_daystrip::hoursOfADayMatchADirectCount()
         dialect, paging.count(), monitor::RecordKind::EventLog, monitor::BucketSize::Hour);
     QSqlQuery query = db->connection().run(grouped);
     const QList<monitor::Bucket> hours =
-        monitor::fillBuckets(query, monitor::BucketSize::Hour, kLastDay);
+        monitor::fillBuckets(query, monitor::RecordKind::EventLog, monitor::BucketSize::Hour, kLastDay);
     QCOMPARE(hours.size(), 24);
     QCOMPARE(hours.first().start, QDateTime(kLastDay, QTime(0, 0)));
     QCOMPARE(hours.last().start, QDateTime(kLastDay, QTime(23, 0)));
     compareWithDirectCounts(*db, hours, monitor::BucketSize::Hour, "Event_id <= 11");
     // The record after the bound is in the day but not in the load.
     QVERIFY(directCount(*db, at(kLastDay, 23), at(kLastDay.addDays(1), 0)) > hours.last().records);
+}
+
+void tst_daystrip::partsOfEveryKindMatchADirectCount_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<bool>("hours");
+    for (const QString& backend : test::driverBackendNames())
+        for (const Table& table : tables())
+            for (const bool hours : {true, false})
+                QTest::addRow("%s %s %s", qPrintable(backend), qPrintable(table.view),
+                              hours ? "hours" : "days")
+                    << backend << table.view << hours;
+}
+
+// Succeeded, failed and the rest of each bucket as the list tells a record's status, over the
+// load's bound: a day's search per hour, the view per day; and the index that counts them.
+void tst_daystrip::partsOfEveryKindMatchADirectCount()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, view);
+    QFETCH(bool, hours);
+    const Table& table = tableOf(view);
+    fillTable(*db, table);
+    const monitor::RecordKind kind = monitor::listKind(view);
+    const monitor::Dialect dialect = db->connection().dialect();
+    const monitor::Statement base =
+        hours ? monitor::buildSearchStatement({view, "All", "", "", std::nullopt, kLastDay})
+              : monitor::Statement{monitor::buildDefaultQuery(view), {}};
+    QVERIFY(!base.text.isEmpty());
+    // The bound leaves out the last moment's records, as a load made before they came would.
+    const int perMoment = 2 * int(table.statuses.size());
+    const int bound = 8 * perMoment;
+    const monitor::KeysetPaging paging(dialect, base, monitor::defaultOrder(view), kind, bound);
+    const monitor::BucketSize size = hours ? monitor::BucketSize::Hour : monitor::BucketSize::Day;
+    // The span the strip shows, as the background count asks for it.
+    const QDateTime since(hours ? kLastDay : kLastDay.addDays(1 - monitor::kHistogramDays),
+                          QTime(0, 0));
+    const QDateTime until(kLastDay.addDays(1), QTime(0, 0));
+    const monitor::Statement statement =
+        monitor::histogramStatement(dialect, paging.count(), kind, size, since, until);
+    QSqlQuery grouped = db->connection().run(statement);
+    QVERIFY2(grouped.isActive(), qPrintable(grouped.lastError().text()));
+    const QList<monitor::Bucket> buckets = monitor::fillBuckets(grouped, kind, size, kLastDay);
+    QCOMPARE(buckets.size(), hours ? 24 : monitor::kHistogramDays);
+
+    const QString idColumn = monitor::idColumn(kind);
+    auto count = [&](const monitor::Bucket& bucket, const QString& extra) {
+        const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+        return db->count(table.table,
+                         QStringLiteral("Interface_name = '%1' and %2 <= %3 and %4 >= '%5' and "
+                                        "%4 < '%6'%7")
+                             .arg(table.ownInterface, idColumn, QString::number(bound),
+                                  table.dateColumn, bucket.start.toString(format),
+                                  monitor::bucketEnd(bucket, size).toString(format),
+                                  extra.isEmpty() ? QString() : QStringLiteral(" and ") + extra));
+    };
+    int records = 0;
+    int other = 0;
+    for (const monitor::Bucket& bucket : buckets) {
+        const QByteArray where = bucket.start.toString(Qt::ISODate).toLatin1();
+        QVERIFY2(bucket.records == count(bucket, {}), where.constData());
+        QVERIFY2(bucket.succeeded == count(bucket, table.succeeded), where.constData());
+        QVERIFY2(bucket.failed == count(bucket, table.failed), where.constData());
+        const int neither = count(bucket, table.other);
+        QVERIFY2(monitor::otherRecords(bucket) == neither, where.constData());
+        records += bucket.records;
+        other += neither;
+    }
+    // Records of every part were counted, and the ones past the bound or before the first
+    // bucket were not.
+    QVERIFY(other > 0 || kind == monitor::RecordKind::EventLog);
+    QCOMPARE(records, hours ? 4 * perMoment / 2 : 7 * perMoment / 2);
+
+    // On SQLite's shipped schema the count reads one index alone, in its order: no record is
+    // read whole and nothing sorted, whatever the size. (PostgreSQL's planner picks by the
+    // table's size: its plan at a million records is in bench/strip.sh.)
+    if (dialect == monitor::Dialect::SQLite) {
+        QSqlQuery explain = db->connection().run(
+            {QStringLiteral("explain query plan ") + statement.text, statement.values});
+        QStringList plan;
+        while (explain.next())
+            plan << explain.value(3).toString();
+        const QByteArray why = (statement.text + QStringLiteral(" -- ") + plan.join(" / ")).toUtf8();
+        QCOMPARE(plan.size(), 1);
+        QVERIFY2(plan.first().contains(QStringLiteral("COVERING INDEX")), why.constData());
+    }
 }
 
 void tst_daystrip::daysOfTheViewAndABarClick()
@@ -195,6 +349,10 @@ void tst_daystrip::descriptions()
     const monitor::Bucket day{QDateTime(QDate(2026, 12, 18), QTime(0, 0)), 1, 0, 1};
     QCOMPARE(monitor::bucketDescription(day, monitor::BucketSize::Day),
              QStringLiteral("18 Dec: 1 record, 1 failed"));
+    // Records neither succeeded nor failed are named only when there are some.
+    const monitor::Bucket open{QDateTime(QDate(2026, 12, 18), QTime(14, 0)), 120, 115, 3};
+    QCOMPARE(monitor::bucketDescription(open, monitor::BucketSize::Hour),
+             QStringLiteral("18 Dec 14:00: 120 records, 3 failed, 2 pending"));
 }
 
 void tst_daystrip::keyboard_data()

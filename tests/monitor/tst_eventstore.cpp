@@ -334,8 +334,11 @@ void tst_eventstore::schemaStatements()
 {
     QFETCH(int, dialect);
     const QStringList statements = eventSchemaStatements(Dialect(dialect));
-    // Three tables and their indexes; SQLite and PostgreSQL index each table's days too.
-    const int indexes = Dialect(dialect) == Dialect::SqlServer ? 11 : 14;
+    // Three tables and their indexes; SQLite and PostgreSQL index each table's days too, and
+    // SQLite its hours with the status.
+    const int indexes = Dialect(dialect) == Dialect::SqlServer  ? 11
+                        : Dialect(dialect) == Dialect::SQLite ? 17
+                                                                : 14;
     QCOMPARE(statements.size(), 3 + indexes);
     QCOMPARE(statements.filter(QStringLiteral("CREATE INDEX")).size(), indexes);
     QVERIFY(statements.filter(QStringLiteral("--")).isEmpty());

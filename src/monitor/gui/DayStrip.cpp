@@ -208,7 +208,7 @@ void StripBar::paintEvent(QPaintEvent*)
     auto partHeight = [&](int records) {
         return records <= 0 ? 0 : std::max(1, int(qint64(height) * records / m_tallest));
     };
-    const int other = std::max(0, m_bucket.records - m_bucket.succeeded - m_bucket.failed);
+    const int other = otherRecords(m_bucket);
     int bottom = area.bottom() + 1;
     for (const auto& [part, records] :
          {std::pair{0, m_bucket.succeeded}, std::pair{2, other}, std::pair{1, m_bucket.failed}}) {
@@ -366,10 +366,12 @@ void DayStrip::setBuckets(const QList<Bucket>& buckets, BucketSize size)
     int tallest = 0;
     int records = 0;
     int failed = 0;
+    int other = 0;
     for (const Bucket& bucket : buckets) {
         tallest = std::max(tallest, bucket.records);
         records += bucket.records;
         failed += bucket.failed;
+        other += otherRecords(bucket);
     }
     const QLocale locale;
     if (!buckets.isEmpty()) {
@@ -379,9 +381,12 @@ void DayStrip::setBuckets(const QList<Bucket>& buckets, BucketSize size)
                                : QStringLiteral("Per day, %1 - %2")
                                      .arg(buckets.first().start.toString(QStringLiteral("d MMM")),
                                           buckets.last().start.toString(QStringLiteral("d MMM"))));
-        m_note->setText(records == 0 ? QStringLiteral("No records")
-                                     : QStringLiteral("%1 records, %2 failed")
-                                           .arg(locale.toString(records), locale.toString(failed)));
+        QString note = records == 0 ? QStringLiteral("No records")
+                                    : QStringLiteral("%1 records, %2 failed")
+                                          .arg(locale.toString(records), locale.toString(failed));
+        if (other > 0)
+            note += QStringLiteral(", %1 pending").arg(locale.toString(other));
+        m_note->setText(note);
         m_note->setToolTip({});
     }
     // Every third hour and every fifth day carry their number beneath the bar.

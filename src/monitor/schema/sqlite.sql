@@ -1,6 +1,7 @@
 -- Event database, SQLite. Date-times are stored as text 'yyyy-MM-dd HH:mm:ss'.
 -- Every index ends in the record id (the rowid), so each serves an order on its columns with
--- the id breaking ties, as the viewer pages.
+-- the id breaking ties, as the viewer pages. The hour index (interface, the stored text's
+-- hour, status, date) answers the day strip's count per hour and status from the index alone.
 CREATE TABLE IF NOT EXISTS EVENT_LOG_TABLE (
     Event_id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -16,6 +17,7 @@ CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Event_date ON EVENT_LOG_TABLE (Event_dat
 CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_name ON EVENT_LOG_TABLE (Interface_name, Event_date);
 CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_id ON EVENT_LOG_TABLE (Interface_name, Event_id);
 CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_day ON EVENT_LOG_TABLE (Interface_name, date(Event_date));
+CREATE INDEX IF NOT EXISTS IX_EVENT_LOG_Interface_hour ON EVENT_LOG_TABLE (Interface_name, substr(Event_date, 1, 13), Event_status, Event_date);
 CREATE TABLE IF NOT EXISTS UPLOAD_TABLE (
     Upload_Id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -35,6 +37,7 @@ CREATE INDEX IF NOT EXISTS IX_UPLOAD_Data_sent ON UPLOAD_TABLE (Data_sent);
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_name ON UPLOAD_TABLE (Interface_name, Data_received);
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_id ON UPLOAD_TABLE (Interface_name, Upload_Id);
 CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_day ON UPLOAD_TABLE (Interface_name, date(Data_received));
+CREATE INDEX IF NOT EXISTS IX_UPLOAD_Interface_hour ON UPLOAD_TABLE (Interface_name, substr(Data_received, 1, 13), Status, Data_received);
 CREATE TABLE IF NOT EXISTS DOWNLOAD_TABLE (
     Download_Id INTEGER PRIMARY KEY,
     Interface_name VARCHAR(50),
@@ -54,3 +57,4 @@ CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Data_received ON DOWNLOAD_TABLE (Data_rec
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_name ON DOWNLOAD_TABLE (Interface_name, Data_sent);
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_id ON DOWNLOAD_TABLE (Interface_name, Download_Id);
 CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_day ON DOWNLOAD_TABLE (Interface_name, date(Data_sent));
+CREATE INDEX IF NOT EXISTS IX_DOWNLOAD_Interface_hour ON DOWNLOAD_TABLE (Interface_name, substr(Data_sent, 1, 13), Error_Status, Data_sent);
