@@ -231,6 +231,12 @@ bool Session::answerBufferedLines()
     // side, the end of its input closes this socket in Qt, and answers still waiting in Qt's
     // buffer would be lost.
     m_connection->flush();
+    if (m_paused && m_connection->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
+        // The kernel took the answers in that flush. Called from within Qt's bytesWritten (a
+        // client that reads again), the flush signals nothing more, so waiting for the signal
+        // would keep this client waiting for ever.
+        QTimer::singleShot(0, this, &Session::answersRead);
+    }
     if (more && m_buffer.size() > maxLineBytes) {
         closeAfterError(
             code::badRequest,
