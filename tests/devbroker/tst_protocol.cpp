@@ -445,6 +445,62 @@ private Q_SLOTS:
         verifyServing(broker);
     }
 
+    // Certificate and key files the broker cannot serve with stop it at start, naming the
+    // option and the file; in the paths, %TMP% is a folder of the test's own.
+    void tlsFilesRefused_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        const QString certificate = testCertificate(QStringLiteral("trusted/broker.pem"));
+        const QString key = testCertificate(QStringLiteral("trusted/broker.key"));
+        QTest::newRow("no certificate file") << QStringLiteral("%TMP%/none.pem") << key
+                                             << QStringLiteral("--tls-cert %TMP%/none.pem:");
+        QTest::newRow("no certificate in the file")
+            << key << key << QStringLiteral("--tls-cert %1: no PEM certificate").arg(key);
+        QTest::newRow("no key file") << certificate << QStringLiteral("%TMP%/none.key")
+                                     << QStringLiteral("--tls-key %TMP%/none.key:");
+        QTest::newRow("no key in the file")
+            << certificate << certificate
+            << QStringLiteral("--tls-key %1: no unencrypted PEM private key").arg(certificate);
+        QTest::newRow("key with a pass phrase")
+            << certificate << QStringLiteral("%TMP%/encrypted.key")
+            << QStringLiteral("--tls-key %TMP%/encrypted.key: no unencrypted PEM private key");
+        QTest::newRow("key of another certificate")
+            << certificate << testCertificate(QStringLiteral("untrusted/broker.key"))
+            << QStringLiteral("is not the key of the certificate in %1").arg(certificate);
+    }
+
+    void tlsFilesRefused()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        certificate.replace(QLatin1String("%TMP%"), dir.path());
+        key.replace(QLatin1String("%TMP%"), dir.path());
+        message.replace(QLatin1String("%TMP%"), dir.path());
+        if (key.endsWith(QLatin1String("encrypted.key")))
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkey"), QStringLiteral("-in"),
+                                   testCertificate(QStringLiteral("trusted/broker.key")),
+                                   QStringLiteral("-aes256"), QStringLiteral("-passout"),
+                                   QStringLiteral("pass:secret"), QStringLiteral("-out"), key}),
+                0);
+        QProcess broker;
+        broker.start(QStringLiteral(KESTRO_DEVBROKER_PATH),
+                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--state"), dir.filePath(QStringLiteral("state")),
+                      QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"), key});
+        broker.closeWriteChannel(); // nothing may wait for a pass phrase
+        QVERIFY(broker.waitForFinished(10'000));
+        QCOMPARE(broker.exitCode(), 1);
+        const QString errors = QString::fromUtf8(broker.readAllStandardError());
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        QVERIFY2(!broker.readAllStandardOutput().contains("listening"), "the broker served");
+    }
+
     void severalClientsAtOnce()
     {
         std::vector<std::unique_ptr<WireClient>> clients;
