@@ -60,8 +60,14 @@ Session::Session(Connection* connection, BrokerState& state, const Limits& limit
     connect(m_connection, &Connection::readyRead, this, &Session::readRequests);
     connect(m_connection, &Connection::bytesWritten, this, &Session::answersRead);
     connect(m_connection, &Connection::disconnected, this, &QObject::deleteLater);
-    connect(m_connection, &Connection::failed, this,
-            [this](const QString& reason) { log(QStringLiteral("closing: %1").arg(reason)); });
+    connect(m_connection, &Connection::failed, this, [this](const QString& reason) {
+        log(QStringLiteral("closing: %1").arg(reason));
+        m_closing = true;
+        m_lineTimer.stop();
+        // The connection ends once its last records are out; a client that does not read them
+        // is not waited for.
+        QTimer::singleShot(abandonMs, this, &Session::drop);
+    });
     m_logonTimer.setSingleShot(true);
     connect(&m_logonTimer, &QTimer::timeout, this, [this] {
         log(QStringLiteral("not logged on within %1 ms, closing").arg(m_limits.logonTimeoutMs));
