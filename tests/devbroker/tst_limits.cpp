@@ -105,6 +105,15 @@ RawExchange sendAndReadToEnd(quint16 port, const QByteArray& bytes, int timeoutM
     return result;
 }
 
+// What the broker may grow by while it holds back a reader of 30 MiB of answers at 1 MiB:
+// the bound, one answer beyond it, record and socket buffers, heap bookkeeping; in the sanitizer
+// build also shadow memory and red zones.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double heldReaderGrowthMiB = 20;
+#else
+constexpr double heldReaderGrowthMiB = 12;
+#endif
+
 // What the broker may hold besides the answers of its slow readers: Qt's and SQLite's own,
 // heap bookkeeping, one answer beyond the bound per connection; in the sanitizer build also
 // the shadow memory of the answers (an eighth) and red zones.
@@ -144,11 +153,11 @@ constexpr qint64 promptServiceMs = 12'000;
 constexpr qint64 promptServiceMs = 3'000;
 #endif
 
-void verifyServedPromptly(const DevBroker& broker)
+void verifyServedPromptly(const DevBroker& broker, const QString& caFile = {})
 {
     QElapsedTimer timer;
     timer.start();
-    WireClient client(portOf(broker));
+    WireClient client(portOf(broker), 5000, caFile);
     QVERIFY(client.connected());
     QVERIFY(client.logon(broker.user(), broker.password()));
     QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
@@ -170,12 +179,36 @@ QByteArray requestLine(WireClient& client, const QString& op, const QString& sta
     return requestLine(client.takeId(), op, statement);
 }
 
+// Waits for what was written to go out to the kernel; false when it stops moving for half a
+// second (the broker is not reading: TCP holds the client back). Over TLS, QSslSocket passes
+// its records on to a socket beneath it, which its waitForBytesWritten does not wait for; so
+// there the event loop runs until that socket is empty.
+bool writtenOut(QSslSocket& socket)
+{
+    if (socket.mode() == QSslSocket::UnencryptedMode)
+        return socket.waitForBytesWritten(500) || socket.bytesToWrite() == 0;
+    const auto pending = [&socket] {
+        return socket.bytesToWrite() + socket.encryptedBytesToWrite();
+    };
+    qint64 left = pending();
+    QElapsedTimer still;
+    still.start();
+    while (left > 0 && still.elapsed() < 500 && socket.state() == QAbstractSocket::ConnectedState) {
+        QTest::qWait(5);
+        if (pending() < left) {
+            left = pending();
+            still.restart();
+        }
+    }
+    return left == 0;
+}
+
 // Writes requests (op, with the statement unless it is null) without waiting for answers until
 // the broker stops taking them (or limit bytes); answers how much went out.
 qint64 floodUntilHeldBack(WireClient& client, const QString& op, const QString& statement,
                           qint64 limit)
 {
-    QTcpSocket& socket = client.socket();
+    QSslSocket& socket = client.socket();
     // Qt would otherwise read the answers into the client's memory while it waits to write.
     socket.setReadBufferSize(64 * 1024);
     // The line after its id, made once: the flood must outpace the broker.
@@ -187,7 +220,7 @@ qint64 floodUntilHeldBack(WireClient& client, const QString& op, const QString& 
         while (chunk.size() < 256 * 1024)
             chunk += "{\"id\":" + QByteArray::number(client.takeId()) + rest;
         socket.write(chunk);
-        if (!socket.waitForBytesWritten(500) && socket.bytesToWrite() > 0)
+        if (!writtenOut(socket))
             break; // the broker is not reading: held back by TCP
         sent += chunk.size();
     }
@@ -228,6 +261,70 @@ private Q_SLOTS:
         const double after = residentMiB(broker);
         QVERIFY2(after - before < floodGrowthMiB, qPrintable(QStringLiteral("%1 MiB -> %2 MiB").arg(before).arg(after)));
         verifyServedPromptly(broker);
+    }
+
+    // A client that does not read its answers for a while is held at --max-output (over TLS
+    // the bound counts the records waiting for it), and once it reads, it gets every answer.
+    void readerHeldBackThenServed_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain TCP") << false;
+        QTest::newRow("TLS") << true;
+    }
+    void readerHeldBackThenServed()
+    {
+        QFETCH(bool, tls);
+        constexpr int requests = 120; // of 256 KiB each: 30 MiB of answers
+        DevBrokerOptions options =
+            plainForMemory({QStringLiteral("--max-output"), QStringLiteral("1048576")});
+        if (tls)
+            options.certificates = QStringLiteral("trusted");
+        const QString ca = tls ? testCertificate(QStringLiteral("trusted/ca.pem")) : QString();
+        DevBroker broker(options);
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        {
+            WireClient writer(portOf(broker), 5000, ca);
+            QVERIFY(writer.logon(broker.user(), broker.password()));
+            const QString document = QStringLiteral("<?xml version=\"1.0\"?><Config>") +
+                                     QString(256 * 1024, QLatin1Char('x')) +
+                                     QStringLiteral("</Config>");
+            QCOMPARE(writer.answer(writeFinanceConfig + escapeForScript(document) +
+                                   QStringLiteral("\")")),
+                     QStringLiteral("1"));
+        }
+        const double idle = residentMiB(broker);
+        WireClient reader(portOf(broker), 10'000, ca);
+        QVERIFY(reader.logon(broker.user(), broker.password()));
+        reader.socket().setReadBufferSize(64 * 1024); // reads no further for now
+        QByteArray burst;
+        for (int i = 0; i < requests; ++i)
+            burst += requestLine(reader, QStringLiteral("runStatement"), readFinanceConfig);
+        reader.socket().write(burst);
+        QVERIFY(writtenOut(reader.socket()));
+        // The broker answers until the reader's bound holds it back: then its memory stays put.
+        QElapsedTimer steady;
+        steady.start();
+        double last = residentMiB(broker);
+        while (steady.elapsed() < 2000) {
+            QTest::qWait(200);
+            const double now = residentMiB(broker);
+            if (now > last + 1) {
+                last = now;
+                steady.restart();
+            }
+        }
+        const double grown = residentMiB(broker) - idle;
+        QVERIFY2(grown < heldReaderGrowthMiB,
+                 qPrintable(QStringLiteral("grown by %1 MiB").arg(grown)));
+        reader.socket().setReadBufferSize(0);
+        for (int i = 1; i <= requests; ++i) {
+            const auto answer = reader.response();
+            QVERIFY2(answer, qPrintable(QStringLiteral("no answer %1 of %2").arg(i).arg(requests)));
+            QCOMPARE(answer->value(QStringLiteral("id")).toInteger(), qint64(1 + i));
+            QVERIFY(answer->value(QStringLiteral("answer"))
+                        .toString()
+                        .startsWith(QLatin1String("<?xml")));
+        }
     }
 
     // Sixty logged-on clients that send requests for documents and never read the answers:
@@ -434,22 +531,42 @@ private Q_SLOTS:
     // Time-outs: a connection that does not log on, and a request line left unfinished.
     void idleTimeouts_data()
     {
+        QTest::addColumn<bool>("brokerTls");
+        QTest::addColumn<bool>("clientTls"); // else the client sends its bytes as they are
         QTest::addColumn<bool>("loggedOn");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("never logs on") << false << QByteArray() << false;
-        QTest::newRow("unfinished line before logon") << false << QByteArray("{\"id\":1,\"op\":\"lo") << true;
-        QTest::newRow("unfinished line after logon") << true << QByteArray("{\"id\":2,\"op\":\"run") << true;
+        for (const bool tls : {false, true}) {
+            const char* transport = tls ? "TLS" : "plain TCP";
+            QTest::addRow("%s, never logs on", transport)
+                << tls << tls << false << QByteArray() << false;
+            QTest::addRow("%s, unfinished line before logon", transport)
+                << tls << tls << false << QByteArray("{\"id\":1,\"op\":\"lo") << true;
+            QTest::addRow("%s, unfinished line after logon", transport)
+                << tls << tls << true << QByteArray("{\"id\":2,\"op\":\"run") << true;
+        }
+        // The logon time includes the handshake.
+        QTest::newRow("TLS handshake never begun")
+            << true << false << false << QByteArray() << false;
+        QTest::newRow("TLS handshake left unfinished")
+            << true << false << false << QByteArray("\x16\x03\x01\x01\x00\x01\x00", 7) << false;
     }
     void idleTimeouts()
     {
+        QFETCH(bool, brokerTls);
+        QFETCH(bool, clientTls);
         QFETCH(bool, loggedOn);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, answered);
-        DevBroker broker(plain({QStringLiteral("--logon-timeout"), QStringLiteral("1"),
-                                QStringLiteral("--line-timeout"), QStringLiteral("0.5")}));
+        DevBrokerOptions options = plain({QStringLiteral("--logon-timeout"), QStringLiteral("1"),
+                                          QStringLiteral("--line-timeout"), QStringLiteral("0.5")});
+        if (brokerTls)
+            options.certificates = QStringLiteral("trusted");
+        const QString ca =
+            brokerTls ? testCertificate(QStringLiteral("trusted/ca.pem")) : QString();
+        DevBroker broker(options);
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
-        WireClient client(portOf(broker), 4000);
+        WireClient client(portOf(broker), 4000, clientTls ? ca : QString());
         if (loggedOn)
             QVERIFY(client.logon(broker.user(), broker.password()));
         QVERIFY(client.sendRaw(bytes));
@@ -462,7 +579,7 @@ private Q_SLOTS:
         }
         QVERIFY(client.closedByServer());
         QVERIFY(timer.elapsed() < 3000);
-        verifyServedPromptly(broker);
+        verifyServedPromptly(broker, ca);
     }
 
     // A line of 64 MiB + 1 byte arriving in pieces, its LF in the last one, is refused.

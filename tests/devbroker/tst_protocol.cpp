@@ -5,7 +5,9 @@
 #include "support/TestMain.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -18,6 +20,46 @@ const QString resaxStart = QStringLiteral(
     "\\CRVFinance\\TransferObjects\\Sweden\\ResaxToVelk\\CreateForResax\\pfResax.start()");
 constexpr qint64 refusedLogon = -2147352567;
 constexpr qint64 badRequest = -2147024809;
+
+// A TLS broker that logs what it does; its logon time-out is far beyond the tests' waits, so a
+// connection it ends within them was ended for what the client sent.
+DevBrokerOptions tlsForFailures()
+{
+    return DevBrokerOptions{.certificates = QStringLiteral("trusted"),
+                            .arguments = {QStringLiteral("--verbose"),
+                                          QStringLiteral("--logon-timeout"), QStringLiteral("60")}};
+}
+
+int openDescriptors(DevBroker& broker)
+{
+    return int(QDir(QStringLiteral("/proc/%1/fd").arg(broker.process().processId()))
+                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                   .size());
+}
+
+// The first record a TLS client sends, its ClientHello: Qt's, caught by a listening socket.
+QByteArray clientHello()
+{
+    QTcpServer catcher;
+    if (!catcher.listen(QHostAddress::LocalHost, 0))
+        return {};
+    QSslSocket client;
+    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), catcher.serverPort());
+    QTcpSocket* peer = nullptr;
+    QByteArray hello;
+    const auto complete = [&hello] {
+        return hello.size() >= 5 && hello.size() >= 5 + (uchar(hello[3]) << 8 | uchar(hello[4]));
+    };
+    const QDeadlineTimer deadline(5000);
+    while (!complete() && !deadline.hasExpired()) {
+        QTest::qWait(10);
+        if (!peer)
+            peer = catcher.nextPendingConnection();
+        if (peer)
+            hello += peer->readAll();
+    }
+    return complete() ? hello : QByteArray();
+}
 } // namespace
 
 class tst_protocol : public QObject {
@@ -27,11 +69,22 @@ private:
     std::unique_ptr<DevBroker> m_broker;
     quint16 port() const { return quint16(m_broker->port().toUInt()); }
 
+    static quint16 port(const DevBroker& broker) { return quint16(broker.port().toUInt()); }
+
     // A fresh client that logs on and starts a process: the broker still works.
     void verifyStillServing()
     {
         WireClient client(port());
         QVERIFY(client.logon(m_broker->user(), m_broker->password()));
+        QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
+    }
+
+    // The same over TLS.
+    static void verifyServing(const DevBroker& broker)
+    {
+        WireClient client(port(broker), 5000, testCertificate(QStringLiteral("trusted/ca.pem")));
+        QVERIFY2(client.connected(), qPrintable(client.socket().errorString()));
+        QVERIFY(client.logon(broker.user(), broker.password()));
         QCOMPARE(client.answer(resaxStart), QStringLiteral("1"));
     }
 
@@ -237,30 +290,51 @@ private Q_SLOTS:
                  accepted ? QStringLiteral("1") : QStringLiteral("<error %1>").arg(refusedLogon));
     }
 
-    // A TLS client that offers the session of its last connection resumes it on the next: the
-    // broker's connections share their ticket key. Checked with OpenSSL's own client.
+    // A TLS client that offers the session of its last connection resumes it on the next and
+    // logs on, every time (a resumed connection hands out the ticket for the next one); a client
+    // without a session still gets a full handshake after many resumptions. Checked with
+    // OpenSSL's own client.
     void tlsSessionsResume()
     {
         DevBroker broker{DevBrokerOptions{}};
         QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
         QTemporaryDir dir;
         const QString session = dir.filePath(QStringLiteral("session.pem"));
-        const auto handshake = [&](const QStringList& sessionArguments) -> QString {
+        const QByteArray requests =
+            QJsonDocument(QJsonObject{{QStringLiteral("id"), 1},
+                                      {QStringLiteral("op"), QStringLiteral("logon")},
+                                      {QStringLiteral("user"), broker.user()},
+                                      {QStringLiteral("password"), broker.password()},
+                                      {QStringLiteral("extra"), QString()}})
+                .toJson(QJsonDocument::Compact) +
+            '\n' +
+            QJsonDocument(QJsonObject{{QStringLiteral("id"), 2},
+                                      {QStringLiteral("op"), QStringLiteral("runStatement")},
+                                      {QStringLiteral("statement"), resaxStart}})
+                .toJson(QJsonDocument::Compact) +
+            '\n';
+        // "new" or "reused" when the logon and the start were answered "ok", else what happened.
+        const auto conversation = [&](bool offerSession) -> QString {
+            QStringList arguments{QStringLiteral("s_client"),
+                                  QStringLiteral("-connect"),
+                                  broker.address(),
+                                  QStringLiteral("-CAfile"),
+                                  testCertificate(QStringLiteral("trusted/ca.pem")),
+                                  QStringLiteral("-verify_return_error"),
+                                  QStringLiteral("-verify_ip"),
+                                  broker.host(),
+                                  QStringLiteral("-sess_out"),
+                                  session};
+            if (offerSession)
+                arguments << QStringLiteral("-sess_in") << session;
             QProcess client;
-            client.start(QStringLiteral("openssl"),
-                         QStringList{QStringLiteral("s_client"), QStringLiteral("-connect"),
-                                     broker.address(), QStringLiteral("-CAfile"),
-                                     testCertificate(QStringLiteral("trusted/ca.pem")),
-                                     QStringLiteral("-verify_return_error"),
-                                     QStringLiteral("-verify_ip"), broker.host()} +
-                             sessionArguments);
+            client.start(QStringLiteral("openssl"), arguments);
             if (!client.waitForStarted(5000))
                 return QStringLiteral("openssl did not start");
-            // The tickets come after the handshake, before the answer to a first request.
-            client.write("{\"id\":1,\"op\":\"getDirectory\"}\n");
+            client.write(requests);
             QByteArray output;
             const QDeadlineTimer deadline(10'000);
-            while (!output.contains("\"id\":1") && !deadline.hasExpired() &&
+            while (!output.contains("\"id\":2") && !deadline.hasExpired() &&
                    client.state() == QProcess::Running) {
                 client.waitForReadyRead(100);
                 output += client.readAllStandardOutput();
@@ -269,17 +343,162 @@ private Q_SLOTS:
             if (!client.waitForFinished(5000))
                 client.kill();
             output += client.readAllStandardOutput();
-            if (output.contains("\nReused, TLSv1."))
-                return QStringLiteral("reused");
-            if (output.contains("\nNew, TLSv1."))
-                return QStringLiteral("new");
-            return QString::fromUtf8(output + client.readAllStandardError()).left(400);
+            const QString handshake = output.contains("\nReused, TLSv1.") ? QStringLiteral("reused")
+                                      : output.contains("\nNew, TLSv1.")  ? QStringLiteral("new")
+                                                                          : QString();
+            if (handshake.isEmpty() || output.count("\"ok\":true") != 2)
+                return QString::fromUtf8(output + client.readAllStandardError()).right(400);
+            return handshake;
         };
-        QCOMPARE(handshake({QStringLiteral("-sess_out"), session}), QStringLiteral("new"));
-        QCOMPARE(handshake({QStringLiteral("-sess_in"), session, QStringLiteral("-sess_out"), session}),
-                 QStringLiteral("reused"));
-        // A resumed connection hands out the ticket for the next one.
-        QCOMPARE(handshake({QStringLiteral("-sess_in"), session}), QStringLiteral("reused"));
+        QCOMPARE(conversation(false), QStringLiteral("new"));
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(conversation(true), QStringLiteral("reused"));
+        QCOMPARE(conversation(false), QStringLiteral("new"));
+        QCOMPARE(conversation(true), QStringLiteral("reused"));
+    }
+
+    // What a TLS broker may get instead of a proper handshake: each connection ends (by the
+    // broker at once where it cannot go on, not at the logon time-out), gives back what it held,
+    // and the broker serves the next client. In the bytes, %HELLO% stands for a real ClientHello.
+    void tlsHandshakeFailures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("answered");     // the broker answers with its part of the handshake
+        QTest::addColumn<bool>("clientCloses"); // else the broker must end the connection
+        QTest::addColumn<QString>("logged");    // in the broker's log, when not empty
+
+        const QString failed = QStringLiteral("closing: TLS handshake failed: ");
+        QTest::newRow("HTTP request") << QByteArray("GET / HTTP/1.1\r\nHost: broker\r\n\r\n")
+                                      << false << false << failed + QStringLiteral("http request");
+        QTest::newRow("request line in plain text")
+            << QByteArray("{\"id\":1,\"op\":\"getDirectory\"}\n") << false << false << failed;
+        QTest::newRow("zero bytes") << QByteArray(300, '\0') << false << false << failed;
+        QTest::newRow("ClientHello, then garbage")
+            << QByteArray("%HELLO%") + QByteArray(64, 'x') << true << false << failed;
+        QTest::newRow("ClientHello cut short, then closed")
+            << QByteArray("\x16\x03\x01\x01\x00\x01\x00\x00\xfc\x03\x03garbage", 18) << false
+            << true << QString();
+        QTest::newRow("closed after the broker's answer to a ClientHello")
+            << QByteArray("%HELLO%") << true << true << QString();
+    }
+
+    void tlsHandshakeFailures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, answered);
+        QFETCH(bool, clientCloses);
+        QFETCH(QString, logged);
+        DevBroker broker(tlsForFailures());
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        if (bytes.contains("%HELLO%")) {
+            const QByteArray hello = clientHello();
+            QVERIFY(!hello.isEmpty());
+            bytes.replace("%HELLO%", hello);
+        }
+        const int descriptors = openDescriptors(broker);
+        {
+            WireClient client(port(broker)); // plain TCP: the bytes go as they are
+            QVERIFY(client.connected());
+            QVERIFY(client.sendRaw(bytes));
+            QTcpSocket& socket = client.socket();
+            if (answered) {
+                QVERIFY(socket.bytesAvailable() > 0 || socket.waitForReadyRead(5000));
+                QCOMPARE(socket.read(1), QByteArray("\x16")); // a handshake record
+            }
+            if (clientCloses)
+                socket.disconnectFromHost();
+            else
+                QVERIFY(client.closedByServer());
+        }
+        if (!logged.isEmpty())
+            QTRY_VERIFY2_WITH_TIMEOUT(broker.errorOutput().contains(logged),
+                                      qPrintable(broker.errorOutput()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(broker), descriptors, 5000);
+        verifyServing(broker);
+    }
+
+    // A TLS 1.2 client that asks to renegotiate is closed (the broker does not renegotiate);
+    // others are served. Checked with OpenSSL's own client, which can ask.
+    void tlsRenegotiationIsRefused()
+    {
+        DevBroker broker(tlsForFailures());
+        QVERIFY2(broker.isRunning(), qPrintable(broker.errorText()));
+        QProcess client;
+        client.start(QStringLiteral("openssl"),
+                     QStringList{QStringLiteral("s_client"), QStringLiteral("-connect"),
+                                 broker.address(), QStringLiteral("-tls1_2"),
+                                 QStringLiteral("-CAfile"),
+                                 testCertificate(QStringLiteral("trusted/ca.pem"))});
+        QVERIFY(client.waitForStarted(5000));
+        QByteArray output;
+        const QDeadlineTimer deadline(10'000);
+        while (!output.contains("Verify return code") && !deadline.hasExpired() &&
+               client.state() == QProcess::Running) {
+            client.waitForReadyRead(100);
+            output += client.readAllStandardOutput();
+        }
+        QVERIFY2(output.contains("Verify return code: 0"), output.constData());
+        client.write("R\n"); // s_client's command to renegotiate
+        QTRY_VERIFY2_WITH_TIMEOUT(broker.errorOutput().contains(QLatin1String("renegotiate")),
+                                  qPrintable(broker.errorOutput()), 5000);
+        QVERIFY(client.waitForFinished(5000));
+        verifyServing(broker);
+    }
+
+    // Certificate and key files the broker cannot serve with stop it at start, naming the
+    // option and the file; in the paths, %TMP% is a folder of the test's own.
+    void tlsFilesRefused_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("message");
+        const QString certificate = testCertificate(QStringLiteral("trusted/broker.pem"));
+        const QString key = testCertificate(QStringLiteral("trusted/broker.key"));
+        QTest::newRow("no certificate file") << QStringLiteral("%TMP%/none.pem") << key
+                                             << QStringLiteral("--tls-cert %TMP%/none.pem:");
+        QTest::newRow("no certificate in the file")
+            << key << key << QStringLiteral("--tls-cert %1: no PEM certificate").arg(key);
+        QTest::newRow("no key file") << certificate << QStringLiteral("%TMP%/none.key")
+                                     << QStringLiteral("--tls-key %TMP%/none.key:");
+        QTest::newRow("no key in the file")
+            << certificate << certificate
+            << QStringLiteral("--tls-key %1: no unencrypted PEM private key").arg(certificate);
+        QTest::newRow("key with a pass phrase")
+            << certificate << QStringLiteral("%TMP%/encrypted.key")
+            << QStringLiteral("--tls-key %TMP%/encrypted.key: no unencrypted PEM private key");
+        QTest::newRow("key of another certificate")
+            << certificate << testCertificate(QStringLiteral("untrusted/broker.key"))
+            << QStringLiteral("is not the key of the certificate in %1").arg(certificate);
+    }
+
+    void tlsFilesRefused()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QString, key);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        certificate.replace(QLatin1String("%TMP%"), dir.path());
+        key.replace(QLatin1String("%TMP%"), dir.path());
+        message.replace(QLatin1String("%TMP%"), dir.path());
+        if (key.endsWith(QLatin1String("encrypted.key")))
+            QCOMPARE(
+                QProcess::execute(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkey"), QStringLiteral("-in"),
+                                   testCertificate(QStringLiteral("trusted/broker.key")),
+                                   QStringLiteral("-aes256"), QStringLiteral("-passout"),
+                                   QStringLiteral("pass:secret"), QStringLiteral("-out"), key}),
+                0);
+        QProcess broker;
+        broker.start(QStringLiteral(KESTRO_DEVBROKER_PATH),
+                     {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--state"), dir.filePath(QStringLiteral("state")),
+                      QStringLiteral("--tls-cert"), certificate, QStringLiteral("--tls-key"), key});
+        broker.closeWriteChannel(); // nothing may wait for a pass phrase
+        QVERIFY(broker.waitForFinished(10'000));
+        QCOMPARE(broker.exitCode(), 1);
+        const QString errors = QString::fromUtf8(broker.readAllStandardError());
+        QVERIFY2(errors.contains(message), qPrintable(errors));
+        QVERIFY2(!broker.readAllStandardOutput().contains("listening"), "the broker served");
     }
 
     void severalClientsAtOnce()

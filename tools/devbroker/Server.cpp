@@ -1,15 +1,15 @@
 #include "Server.h"
 
+#include "Connection.h"
 #include "Protocol.h"
 #include "Session.h"
+#include "TlsConnection.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSslSocket>
+#include <QTcpSocket>
 #include <QTimer>
 #include <cstdio>
-
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kestro::devbroker {
@@ -22,10 +22,9 @@ constexpr int refusalMs = 3000;
 constexpr int maxRefusing = 16;
 } // namespace
 
-Server::Server(BrokerState& state, const Limits& limits, std::optional<QSslConfiguration> tls,
-               bool verbose, QObject* parent)
-    : QTcpServer(parent), m_state(state), m_limits(limits), m_tls(std::move(tls)),
-      m_verbose(verbose)
+Server::Server(BrokerState& state, const Limits& limits, const TlsContext* tls, bool verbose,
+               QObject* parent)
+    : QTcpServer(parent), m_state(state), m_limits(limits), m_tls(tls), m_verbose(verbose)
 {
     connect(this, &QTcpServer::acceptError, this, &Server::acceptFailed);
 }
@@ -68,71 +67,62 @@ bool Server::makeRoom()
     return false;
 }
 
-void Server::refuse(QTcpSocket* socket)
+void Server::refuse(Connection* connection)
 {
-    socket->setParent(this);
+    connection->setParent(this);
     if (m_refusing >= maxRefusing) {
         // Told enough clients already: the rest are only closed.
-        socket->abort();
-        socket->deleteLater();
+        connection->abort();
+        connection->deleteLater();
         return;
     }
     if (m_verbose)
         std::fprintf(stderr, "devbroker: %d connections, all logged on: refusing one\n",
                      m_limits.maxConnections);
     ++m_refusing;
-    connect(socket, &QObject::destroyed, this, [this] { --m_refusing; });
-    const auto tell = [this, socket] {
+    connect(connection, &QObject::destroyed, this, [this] { --m_refusing; });
+    const auto tell = [this, connection] {
         const QJsonObject answer{
             {QStringLiteral("ok"), false},
             {QStringLiteral("code"), code::stateFailure},
             {QStringLiteral("description"),
              QStringLiteral("the broker serves at most %1 connections at once; try again later")
                  .arg(m_limits.maxConnections)}};
-        socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
-        socket->flush();
+        connection->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
         // Only our side ends here. Closing the socket while the client's request lies unread
         // in it would answer with a reset, which can throw the error line away before the
         // client reads it; so the broker reads and drops whatever comes until the client
         // closes, or the refusal time is up.
-        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        connection->endOutput();
     };
-    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->readAll(); });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(refusalMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
+    connect(connection, &Connection::readyRead, connection, &Connection::discardInput);
+    connect(connection, &Connection::disconnected, connection, &QObject::deleteLater);
+    QTimer::singleShot(refusalMs, connection, [connection] {
+        connection->abort();
+        connection->deleteLater();
     });
-    if (m_tls) {
-        // Over TLS the line goes inside the session, as every answer does.
-        auto* tls = static_cast<QSslSocket*>(socket);
-        connect(tls, &QSslSocket::encrypted, tls, tell);
-        tls->setSslConfiguration(*m_tls);
-        tls->startServerEncryption();
-    } else {
+    // Over TLS the line goes inside the session, as every answer does.
+    if (connection->isEstablished())
         tell();
-    }
+    else
+        connect(connection, &Connection::established, connection, tell);
 }
 
 void Server::incomingConnection(qintptr descriptor)
 {
-    QTcpSocket* socket = m_tls ? new QSslSocket : new QTcpSocket;
+    auto* socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         ::close(static_cast<int>(descriptor));
         return;
     }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    Connection* connection = m_tls ? new TlsConnection(socket, *m_tls) : new Connection(socket);
     if (!makeRoom()) {
-        refuse(socket);
+        refuse(connection);
         return;
     }
-    if (m_tls) {
-        auto* tls = static_cast<QSslSocket*>(socket);
-        tls->setSslConfiguration(*m_tls);
-        tls->startServerEncryption();
-    }
-    m_sessions.append(new Session(socket, m_state, m_limits, m_tls.has_value(), m_verbose, this));
+    m_sessions.append(new Session(connection, m_state, m_limits, m_verbose, this));
 }
 
 } // namespace kestro::devbroker

@@ -1,16 +1,17 @@
 #include "Session.h"
 
 #include "BrokerState.h"
+#include "Connection.h"
 #include "Protocol.h"
 #include "Request.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <variant>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <limits>
+#include <variant>
 
 namespace kestro::devbroker {
 
@@ -47,18 +48,26 @@ QJsonObject ok(QJsonObject results = {})
 
 } // namespace
 
-Session::Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, bool tls,
-                 bool verbose, QObject* parent)
-    : QObject(parent), m_socket(socket), m_state(state), m_runner(state), m_limits(limits),
-      m_tls(tls), m_verbose(verbose)
+Session::Session(Connection* connection, BrokerState& state, const Limits& limits, bool verbose,
+                 QObject* parent)
+    : QObject(parent), m_connection(connection), m_state(state), m_runner(state), m_limits(limits),
+      m_verbose(verbose)
 {
-    m_socket->setParent(this);
+    m_connection->setParent(this);
     // Qt stops reading from the kernel once this much is waiting, so a client that sends faster
     // than the broker answers is held back by TCP itself.
-    m_socket->setReadBufferSize(chunkBytes);
-    connect(m_socket, &QTcpSocket::readyRead, this, &Session::readRequests);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &Session::answersRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    m_connection->setReadBufferSize(chunkBytes);
+    connect(m_connection, &Connection::readyRead, this, &Session::readRequests);
+    connect(m_connection, &Connection::bytesWritten, this, &Session::answersRead);
+    connect(m_connection, &Connection::disconnected, this, &QObject::deleteLater);
+    connect(m_connection, &Connection::failed, this, [this](const QString& reason) {
+        log(QStringLiteral("closing: %1").arg(reason));
+        m_closing = true;
+        m_lineTimer.stop();
+        // The connection ends once its last records are out; a client that does not read them
+        // is not waited for.
+        QTimer::singleShot(abandonMs, this, &Session::drop);
+    });
     m_logonTimer.setSingleShot(true);
     connect(&m_logonTimer, &QTimer::timeout, this, [this] {
         log(QStringLiteral("not logged on within %1 ms, closing").arg(m_limits.logonTimeoutMs));
@@ -68,16 +77,16 @@ Session::Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, b
     m_lineTimer.setSingleShot(true);
     connect(&m_lineTimer, &QTimer::timeout, this, &Session::lineTimedOut);
     log(QStringLiteral("connected"));
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_connection->isConnected())
         QTimer::singleShot(0, this, &QObject::deleteLater);
-    else if (m_socket->bytesAvailable() > 0)
+    else if (m_connection->bytesAvailable() > 0)
         QTimer::singleShot(0, this, &Session::readRequests);
 }
 
 void Session::drop()
 {
     m_closing = true;
-    m_socket->abort();
+    m_connection->abort();
     deleteLater();
 }
 
@@ -85,8 +94,8 @@ void Session::log(const QString& text) const
 {
     if (m_verbose)
         std::fprintf(stderr, "devbroker [%s:%u] %s\n",
-                     qPrintable(m_socket->peerAddress().toString()), unsigned(m_socket->peerPort()),
-                     qPrintable(text));
+                     qPrintable(m_connection->peerAddress().toString()),
+                     unsigned(m_connection->peerPort()), qPrintable(text));
 }
 
 void Session::armLineTimer()
@@ -142,13 +151,13 @@ void Session::lineTimedOut()
 
 bool Session::outputFull() const
 {
-    return m_socket->bytesToWrite() > m_limits.maxOutputBytes;
+    return m_connection->bytesToWrite() > m_limits.maxOutputBytes;
 }
 
 void Session::answersRead()
 {
     // Reading resumes once the client has taken half of what waited for it.
-    if (m_paused && m_socket->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
+    if (m_paused && m_connection->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
         m_paused = false;
         // The line's time counts from here: while held back, the client could not send it.
         m_lineClock.invalidate();
@@ -161,19 +170,20 @@ void Session::readRequests()
 {
     for (;;) {
         if (m_closing) {
-            m_socket->readAll(); // ignored until the connection closes
+            m_connection->discardInput(); // ignored until the connection closes
             return;
         }
         if (!answerBufferedLines())
             return;
-        if (m_socket->bytesAvailable() <= 0)
+        if (m_connection->bytesAvailable() <= 0)
             break;
-        const QByteArray data = m_socket->read(chunkBytes);
-        if (!m_started && !m_tls && startsTlsHandshake(data)) {
+        const QByteArray data = m_connection->read(chunkBytes);
+        if (!m_started && !m_connection->isTls() && startsTlsHandshake(data)) {
             m_started = true;
-            closeAfterError(code::badRequest,
-                            QStringLiteral("the client began a TLS handshake, but this broker "
-                                           "serves plain TCP (--tls-cert and --tls-key turn TLS on)"));
+            closeAfterError(
+                code::badRequest,
+                QStringLiteral("the client began a TLS handshake, but this broker "
+                               "serves plain TCP (--tls-cert and --tls-key turn TLS on)"));
             return;
         }
         m_started = true;
@@ -226,10 +236,17 @@ bool Session::answerBufferedLines()
     // Out to the kernel before the event loop runs again: when the client has half-closed its
     // side, the end of its input closes this socket in Qt, and answers still waiting in Qt's
     // buffer would be lost.
-    m_socket->flush();
+    m_connection->flush();
+    if (m_paused && m_connection->bytesToWrite() <= m_limits.maxOutputBytes / 2) {
+        // The kernel took the answers in that flush. Called from within Qt's bytesWritten (a
+        // client that reads again), the flush signals nothing more, so waiting for the signal
+        // would keep this client waiting for ever.
+        QTimer::singleShot(0, this, &Session::answersRead);
+    }
     if (more && m_buffer.size() > maxLineBytes) {
-        closeAfterError(code::badRequest,
-                        QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
+        closeAfterError(
+            code::badRequest,
+            QStringLiteral("the request line is longer than %1 bytes").arg(maxLineBytes));
         return false;
     }
     return more;
@@ -385,14 +402,14 @@ QJsonObject Session::invoke(const QJsonObject& request)
 
 void Session::respond(const QJsonObject& response)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_connection->isConnected())
         return;
     QByteArray line = QJsonDocument(response).toJson(QJsonDocument::Compact);
     line += '\n';
     // Qt keeps the array itself until the client has read it, room to grow included (up to
     // as much again): the output bound counts bytes, so the room goes.
     line.squeeze();
-    m_socket->write(line);
+    m_connection->write(line);
 }
 
 void Session::closeAfterError(qint32 code, const QString& description)
@@ -403,7 +420,8 @@ void Session::closeAfterError(qint32 code, const QString& description)
                         {QStringLiteral("description"), description}});
     m_closing = true;
     m_lineTimer.stop();
-    QTimer::singleShot(lingerMs, m_socket, [socket = m_socket] { socket->disconnectFromHost(); });
+    QTimer::singleShot(lingerMs, m_connection,
+                       [connection = m_connection] { connection->disconnectFromHost(); });
     // A client that does not read even this answer is not waited for.
     QTimer::singleShot(lingerMs + abandonMs, this, &Session::drop);
 }

@@ -10,21 +10,21 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace kestro::devbroker {
 
 class BrokerState;
+class Connection;
 
 // One client connection: reads request lines, answers each with one response line. Owns its
-// socket and deletes itself when the client goes away. Schedule changes stay in this session
-// until applyChanges stores them; a session that ends without it leaves the stored schedule as
-// it was.
+// connection (plain TCP or TLS) and deletes itself when the client goes away. Schedule changes stay
+// in this session until applyChanges stores them; a session that ends without it leaves the stored
+// schedule as it was.
 class Session : public QObject {
     Q_OBJECT
 public:
-    Session(QTcpSocket* socket, BrokerState& state, const Limits& limits, bool tls, bool verbose,
+    Session(Connection* connection, BrokerState& state, const Limits& limits, bool verbose,
             QObject* parent = nullptr);
 
     bool loggedOn() const { return m_loggedOn; }
@@ -53,18 +53,17 @@ private:
     void armLineTimer();
     void lineTimedOut();
 
-    QTcpSocket* m_socket;
+    Connection* m_connection;
     BrokerState& m_state;
     StatementRunner m_runner;
     const Limits& m_limits;
     QTimer m_logonTimer;
     QTimer m_lineTimer;
-    QElapsedTimer m_lineClock;   // since the first byte of the unfinished line
-    qint64 m_lineClockAt = -1;   // m_linesHandled when m_lineClock started
+    QElapsedTimer m_lineClock; // since the first byte of the unfinished line
+    qint64 m_lineClockAt = -1; // m_linesHandled when m_lineClock started
     qint64 m_linesHandled = 0;
-    QElapsedTimer m_lastByte;    // since the last byte of the unfinished line came
-    bool m_paused = false; // reading stopped until the client reads its answers
-    bool m_tls;
+    QElapsedTimer m_lastByte; // since the last byte of the unfinished line came
+    bool m_paused = false;    // reading stopped until the client reads its answers
     bool m_verbose;
     bool m_started = false; // the first bytes of the connection have been seen
     QByteArray m_buffer;

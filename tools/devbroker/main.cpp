@@ -4,18 +4,13 @@
 #include "Limits.h"
 #include "PeriodicRunner.h"
 #include "Server.h"
-#include "TicketKeys.h"
+#include "TlsContext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QSslSocket>
 #include <QTextStream>
 #include <cstdio>
-
 #include <sys/resource.h>
 
 using namespace kestro::devbroker;
@@ -73,46 +68,8 @@ int connectionsTheSystemAllows()
     }
     if (files.rlim_cur == RLIM_INFINITY)
         return 100'000;
-    return files.rlim_cur > reserved + 1 ? int(qMin<rlim_t>(files.rlim_cur - reserved, 100'000)) : 1;
-}
-
-// The server side of TLS 1.2 or newer with the certificate chain and key of the two files;
-// nullopt with error filled when either cannot be used.
-std::optional<QSslConfiguration> tlsConfiguration(const QString& certificateFile,
-                                                  const QString& keyFile, QString* error)
-{
-    const QList<QSslCertificate> chain = QSslCertificate::fromPath(
-        certificateFile, QSsl::Pem, QSslCertificate::PatternSyntax::FixedString);
-    if (chain.isEmpty()) {
-        *error = QStringLiteral("--tls-cert %1: no PEM certificate can be read").arg(certificateFile);
-        return std::nullopt;
-    }
-    QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("--tls-key %1: %2").arg(keyFile, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray pem = file.readAll();
-    QSslKey key;
-    for (const QSsl::KeyAlgorithm algorithm : {QSsl::Ec, QSsl::Rsa, QSsl::Dsa}) {
-        key = QSslKey(pem, algorithm, QSsl::Pem, QSsl::PrivateKey);
-        if (!key.isNull())
-            break;
-    }
-    if (key.isNull()) {
-        *error = QStringLiteral("--tls-key %1: no unencrypted PEM private key (EC, RSA or DSA)")
-                     .arg(keyFile);
-        return std::nullopt;
-    }
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone); // clients log on with a password instead
-    // No authorities: nothing here verifies a peer, and loading the system store into every
-    // connection's context would cost milliseconds.
-    tls.setCaCertificates({});
-    tls.setLocalCertificateChain(chain);
-    tls.setPrivateKey(key);
-    return tls;
+    return files.rlim_cur > reserved + 1 ? int(qMin<rlim_t>(files.rlim_cur - reserved, 100'000))
+                                         : 1;
 }
 
 } // namespace
@@ -180,7 +137,8 @@ int main(int argc, char* argv[])
         QStringLiteral("N"));
     const QCommandLineOption logFileMaxOption(
         QStringLiteral("log-file-max"),
-        QStringLiteral("Bytes at which a log is rotated to LOG.1 (default %1).").arg(defaults.logFileMax),
+        QStringLiteral("Bytes at which a log is rotated to LOG.1 (default %1).")
+            .arg(defaults.logFileMax),
         QStringLiteral("BYTES"));
     const QCommandLineOption noRunsOption(
         QStringLiteral("no-periodic-runs"),
@@ -220,8 +178,7 @@ int main(int argc, char* argv[])
         }
         return value;
     };
-    limits.maxConnections =
-        int(number(maxConnectionsOption, 1, 100'000, limits.maxConnections));
+    limits.maxConnections = int(number(maxConnectionsOption, 1, 100'000, limits.maxConnections));
     limits.maxOutputBytes =
         qint64(number(maxOutputOption, 1024, 1e12, double(limits.maxOutputBytes)));
     limits.logonTimeoutMs =
@@ -235,17 +192,14 @@ int main(int argc, char* argv[])
         return fail(limitError);
     limits.maxConnections = qMin(limits.maxConnections, connectionsTheSystemAllows());
 
-    std::optional<QSslConfiguration> tls;
+    std::unique_ptr<TlsContext> tls;
     if (parser.isSet(tlsCertOption) != parser.isSet(tlsKeyOption))
         return fail(QStringLiteral("--tls-cert and --tls-key go together"));
     if (parser.isSet(tlsCertOption)) {
-        if (!QSslSocket::supportsSsl())
-            return fail(QStringLiteral("TLS is not available (no OpenSSL backend for Qt)"));
-        if (!shareSessionTicketKey())
-            std::fprintf(stderr, "kestro-devbroker: sessions cannot be resumed (OpenSSL refused "
-                                 "the shared ticket key)\n");
+        // Read once, for every connection: no connection pays for loading the files.
         QString tlsError;
-        tls = tlsConfiguration(parser.value(tlsCertOption), parser.value(tlsKeyOption), &tlsError);
+        tls = TlsContext::fromFiles(parser.value(tlsCertOption), parser.value(tlsKeyOption),
+                                    &tlsError);
         if (!tls)
             return fail(tlsError);
     }
@@ -260,7 +214,7 @@ int main(int argc, char* argv[])
     if (!parser.isSet(noRunsOption))
         runner.start();
 
-    Server server(state, limits, tls, parser.isSet(verboseOption));
+    Server server(state, limits, tls.get(), parser.isSet(verboseOption));
     if (!server.listen(listen->host, listen->port))
         return fail(QStringLiteral("cannot listen on %1: %2")
                         .arg(parser.value(listenOption), server.errorString()));
