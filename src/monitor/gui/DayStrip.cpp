@@ -38,6 +38,13 @@ public:
     std::function<void()> chosen;
     // The bar the keyboard is on, while the row has the focus.
     bool isFocusedBar() const;
+    // Whether the row writes the bar's hour or day beneath it, and what it writes.
+    bool isLabelled() const { return m_labelled || isFocusedBar(); }
+    QString label() const
+    {
+        return m_bucket.start.toString(m_size == BucketSize::Hour ? QStringLiteral("HH")
+                                                                  : QStringLiteral("d"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -98,10 +105,35 @@ public:
             before->update();
         m_current = index;
         m_bars[index]->update();
+        update(); // the labels beneath
         tellCurrent();
     }
 
 protected:
+    // The labels go beneath the bars, in the row's own margin: a label is wider than a thin bar,
+    // so it is centred under its bar and kept inside the row, never cut at a bar's edge.
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QFontMetrics plain = fontMetrics();
+        QFont boldFont = font();
+        boldFont.setBold(true);
+        const QFontMetrics bold(boldFont);
+        const int top = height() - plain.height();
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const StripBar* bar : m_bars) {
+            if (!bar->isLabelled())
+                continue;
+            // The bar the keyboard is on always says which it is, in bold.
+            const bool focused = bar->isFocusedBar();
+            painter.setFont(focused ? boldFont : font());
+            const QString text = bar->label();
+            const int textWidth = (focused ? bold : plain).horizontalAdvance(text);
+            const int left = std::clamp(bar->geometry().center().x() - textWidth / 2, 0,
+                                        std::max(0, width() - textWidth));
+            painter.drawText(QRect(left, top, textWidth, plain.height()), Qt::AlignCenter, text);
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (m_bars.isEmpty() || event->modifiers() & ~Qt::KeypadModifier) {
@@ -139,6 +171,7 @@ protected:
         QWidget::focusInEvent(event);
         if (StripBar* bar = currentBar())
             bar->update();
+        update();
         // After the focus event Qt sends for the row itself, so that the bar is what a screen
         // reader says last.
         QTimer::singleShot(0, this, [this] { tellCurrent(); });
@@ -148,6 +181,7 @@ protected:
         QWidget::focusOutEvent(event);
         if (StripBar* bar = currentBar())
             bar->update();
+        update();
     }
 
 private:
@@ -198,9 +232,7 @@ void StripBar::mousePressEvent(QMouseEvent* event)
 void StripBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QFontMetrics metrics = fontMetrics();
-    const int labelHeight = metrics.height();
-    QRect area = rect().adjusted(1, 2, -1, -labelHeight - 2);
+    QRect area = rect().adjusted(1, 2, -1, -1);
     const bool focused = isFocusedBar();
     if (focused || underMouse())
         painter.fillRect(rect(), palette().color(QPalette::Highlight).lighter(170));
@@ -221,18 +253,6 @@ void StripBar::paintEvent(QPaintEvent*)
     // The base line, so that an empty bucket still shows where it is.
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(area.left(), area.bottom() + 1, area.right(), area.bottom() + 1);
-    if (m_labelled || focused) {
-        // The bar the keyboard is on always says which it is.
-        QFont font = painter.font();
-        font.setBold(focused);
-        painter.setFont(font);
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QString label = m_size == BucketSize::Hour
-                                  ? m_bucket.start.toString(QStringLiteral("HH"))
-                                  : m_bucket.start.toString(QStringLiteral("d"));
-        painter.drawText(QRect(0, height + 3, width(), labelHeight),
-                         Qt::AlignHCenter | Qt::TextDontClip, label);
-    }
     if (focused) {
         // A frame in the palette's highlight, two pixels wide so that it shows on thin bars.
         painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
@@ -312,7 +332,8 @@ DayStrip::DayStrip(QWidget* parent) : QWidget(parent)
     Q_UNUSED(accessibleBars);
     m_area = new BarRow(this);
     m_barLayout = new QHBoxLayout(m_area);
-    m_barLayout->setContentsMargins(0, 0, 0, 0);
+    // Beneath the bars, the row's margin holds their labels.
+    m_barLayout->setContentsMargins(0, 0, 0, fontMetrics().height() + 2);
     m_barLayout->setSpacing(1);
 
     auto* side = new QVBoxLayout;
