@@ -16,8 +16,17 @@ port=${KESTRO_DEMO_PORT:-7251}
 # broker logon.
 KESTRO_BUILD_DIR=$build "$root/scripts/demo-setup.sh" "$demo" "$port"
 
+# The broker keeps the clock of the build's location, as the customer's broker does, so that its
+# periodic processes run at the times the console's "Next runs" shows.
+location=$(sed -n 's/^KESTRO_LOCATION:[A-Z]*=//p' "$build/CMakeCache.txt")
+case $location in
+  Denmark) zone=Europe/Copenhagen ;;
+  Sweden) zone=Europe/Stockholm ;;
+  *) zone= ;; # the machine's own
+esac
+
 # Over TLS, with the certificate of the demo's own CA (kestro.ini names it as BrokerCaFile).
-"$build/tools/devbroker/kestro-devbroker" --listen "127.0.0.1:$port" --state "$demo/broker" \
+env ${zone:+TZ=$zone} "$build/tools/devbroker/kestro-devbroker" --listen "127.0.0.1:$port" --state "$demo/broker" \
   --tls-cert "$demo/tls/broker.pem" --tls-key "$demo/tls/broker.key" >"$demo/broker.log" 2>&1 &
 broker=$!
 cleanup() {
