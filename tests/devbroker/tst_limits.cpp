@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,27 @@ double residentMiB(DevBroker& broker)
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
     return -1;
+}
+
+// Waits until the broker's memory has grown by no more than a MiB for two seconds, and for as
+// long as stillGrowing(resident MiB) holds, at most deadlineMs; answers the resident MiB then.
+double steadyResidentMiB(DevBroker& broker, const std::function<bool(double)>& stillGrowing,
+                         int deadlineMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QElapsedTimer steady;
+    steady.start();
+    double last = residentMiB(broker);
+    while (timer.elapsed() < deadlineMs && (steady.elapsed() < 2000 || stillGrowing(last))) {
+        QTest::qWait(200);
+        const double now = residentMiB(broker);
+        if (now > last + 1) {
+            last = now;
+            steady.restart();
+        }
+    }
+    return residentMiB(broker);
 }
 
 int openDescriptors(DevBroker& broker)
@@ -302,18 +324,8 @@ private Q_SLOTS:
         reader.socket().write(burst);
         QVERIFY(writtenOut(reader.socket()));
         // The broker answers until the reader's bound holds it back: then its memory stays put.
-        QElapsedTimer steady;
-        steady.start();
-        double last = residentMiB(broker);
-        while (steady.elapsed() < 2000) {
-            QTest::qWait(200);
-            const double now = residentMiB(broker);
-            if (now > last + 1) {
-                last = now;
-                steady.restart();
-            }
-        }
-        const double grown = residentMiB(broker) - idle;
+        const double grown =
+            steadyResidentMiB(broker, [](double) { return false; }, 60'000) - idle;
         QVERIFY2(grown < heldReaderGrowthMiB,
                  qPrintable(QStringLiteral("grown by %1 MiB").arg(grown)));
         reader.socket().setReadBufferSize(0);
@@ -361,21 +373,11 @@ private Q_SLOTS:
         // The broker answers until it holds every reader back: then its memory stops growing.
         // On a busy machine it may take a while to begin, so the growth counts as stopped only
         // once it is well under way.
-        QElapsedTimer timer;
-        timer.start();
-        QElapsedTimer steady;
-        steady.start();
-        double last = residentMiB(broker);
-        while (timer.elapsed() < 60'000 &&
-               (steady.elapsed() < 2000 || last - idle < readers * outputMiB / 2)) {
-            QTest::qWait(200);
-            const double now = residentMiB(broker);
-            if (now > last + 1) {
-                last = now;
-                steady.restart();
-            }
-        }
-        const double grown = residentMiB(broker) - idle;
+        const double grown =
+            steadyResidentMiB(
+                broker, [&](double resident) { return resident - idle < readers * outputMiB / 2; },
+                60'000) -
+            idle;
         const QString figures = QStringLiteral("%1 MiB idle, grown by %2 MiB with %3 slow readers")
                                     .arg(idle)
                                     .arg(grown)
