@@ -127,6 +127,8 @@ private:
     struct LoggedRun {
         QDateTime due;
         QDateTime at;
+        qint64 ms = 0; // how long the run took
+        QDateTime ended() const { return at.addMSecs(ms); }
     };
     QList<LoggedRun> loggedRuns()
     {
@@ -144,7 +146,8 @@ private:
             if (run.value(QStringLiteral("path")).toString() == resax &&
                 run.contains(QStringLiteral("run")))
                 list.append({instant(run.value(QStringLiteral("due"))),
-                             instant(run.value(QStringLiteral("at")))});
+                             instant(run.value(QStringLiteral("at"))),
+                             qint64(run.value(QStringLiteral("ms")).toDouble())});
         }
         return list;
     }
@@ -210,17 +213,20 @@ private Q_SLOTS:
         m_db.reset();
     }
 
-    // Every run at its forecast time, the fifth an error, and none once the process is ended.
+    // Every run at a forecast time, the fifth an error, and none once the process is ended. A
+    // forecast time is passed over only while the run before it was still writing (a loaded
+    // disk can hold a write for longer than the two seconds between runs): runs are missed,
+    // never made up.
     void runsAtTheForecastTimesUntilEnded()
     {
         const QDateTime start = wholeSecondAhead(2000);
         const requests::ScheduleValues values = apply(start, 2, true);
-        const QList<QDateTime> expected = forecast(values, now(), 6);
-        QCOMPARE(expected.size(), 6);
+        const QList<QDateTime> expected = forecast(values, now(), 12);
+        QCOMPARE(expected.size(), 12);
         QCOMPARE(expected.first(), start);
-        QCOMPARE(expected.first().msecsTo(expected.last()), 10'000);
+        QCOMPARE(expected.first().msecsTo(expected.last()), 22'000);
 
-        QVERIFY2(waitForRecords(5, expected.at(4)), qPrintable(describe(records())));
+        QVERIFY2(waitForRecords(5, expected.at(10)), qPrintable(describe(records())));
         for (const auto& [method, args] :
              {std::pair{QStringLiteral("setActive"), QJsonArray{false}},
               std::pair{QStringLiteral("applyChanges"), QJsonArray{}}}) {
@@ -229,19 +235,35 @@ private Q_SLOTS:
         }
         const QList<Record> written = records();
         QCOMPARE(written.size(), 5);
+        const QList<LoggedRun> runs = loggedRuns();
+        QCOMPARE(runs.size(), 5);
+        qsizetype next = 0; // the first forecast time not yet met
         for (qsizetype i = 0; i < written.size(); ++i) {
-            const qint64 off = expected.at(i).msecsTo(written.at(i).at);
-            QVERIFY2(qAbs(off) <= toleranceMs,
-                     qPrintable(QStringLiteral("run %1 at %2, forecast %3")
+            qsizetype met = next;
+            while (met < expected.size() &&
+                   expected.at(met).msecsTo(written.at(i).at) > toleranceMs)
+                ++met;
+            QVERIFY2(met < expected.size() &&
+                         qAbs(expected.at(met).msecsTo(written.at(i).at)) <= toleranceMs,
+                     qPrintable(QStringLiteral("run %1 at %2 meets no forecast time from %3")
                                     .arg(i + 1)
                                     .arg(written.at(i).at.toString(wallFormat),
-                                         expected.at(i).toString(wallFormat))));
+                                         expected.at(next).toString(wallFormat))));
+            for (qsizetype passed = next; passed < met; ++passed)
+                QVERIFY2(i > 0 && runs.at(i - 1).ended() > expected.at(passed),
+                         qPrintable(QStringLiteral("the forecast time %1 was passed over, though "
+                                                   "the run before it ended at %2")
+                                        .arg(expected.at(passed).toString(wallFormat),
+                                             i > 0 ? runs.at(i - 1).ended().toString(wallFormat)
+                                                   : QStringLiteral("(none)"))));
+            next = met + 1;
             // A success most of the time; the fifth run of an active process is an error.
             QCOMPARE(written.at(i).status, i == 4 ? 1 : 0);
             QCOMPARE(written.at(i).errorDescription.isEmpty(), i != 4);
         }
         // Past the next forecast time nothing more comes.
-        QTest::qWait(int(qMax<qint64>(0, now().msecsTo(expected.at(5))) + 1500));
+        QVERIFY(next < expected.size());
+        QTest::qWait(int(qMax<qint64>(0, now().msecsTo(expected.at(next))) + 1500));
         QCOMPARE(records().size(), 5);
         qInfo() << "ms after the due time:" << lateness();
     }
