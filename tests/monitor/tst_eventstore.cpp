@@ -967,6 +967,10 @@ void tst_eventstore::daySearchListsTheDay()
              {QDateTime(kDay.addDays(-1), QTime(23, 59, 59))});
     db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id between 411 and 430",
              {QDateTime(kDay.addDays(1), QTime(0, 0))});
+    // Within the day, past its last whole second: not in the search's range.
+    // (Bound dates are written to the second.)
+    db->exec("update UPLOAD_TABLE set Data_received = '2026-12-17 23:59:59.5' where Upload_Id "
+             "between 300 and 305");
     db->exec("update UPLOAD_TABLE set Error_status = 1 where Upload_Id % 3 <> 0");
 
     const QString tie = order.endsWith(u"desc") ? ", Upload_Id desc" : ", Upload_Id";
@@ -978,13 +982,13 @@ void tst_eventstore::daySearchListsTheDay()
     QStringList expected;
     while (direct.next())
         expected << direct.value(0).toString();
-    QCOMPARE(expected.size(), 220);
+    QCOMPARE(expected.size(), 216);
 
     EventResult result;
     result.open(db->connection(),
                 buildSearchStatement({"fidaware upload", "All", "", "", 1, kDay}), order,
                 RecordKind::Upload);
-    QCOMPARE(result.recordCount(), 220);
+    QCOMPARE(result.recordCount(), 216);
     QCOMPARE(result.pageCount(), 3);
     QStringList seen = idsOf(result.first());
     seen += idsOf(result.next());
