@@ -548,55 +548,81 @@ int main(int argc, char* argv[])
     }
 
     if (dialect == monitor::Dialect::PostgreSQL) {
-        // The day's search, page 1, against its fenced form: the day's records in a subquery
-        // that the planner keeps whole (offset 0), found through the day's index (interface,
-        // date(day), id) in id order, the day's range and the page's limit outside it, as a
-        // hand-written statement would do it. Both in the database's own shell, and the plan of
-        // each.
-        result.open(bench, search, order, monitor::RecordKind::Upload, EventResult::Count::Later);
-        result.first();
-        const QList<Statement> console = result.lastStatements();
-        const Statement& read = console.last();
-        const QString list = read.text.left(read.text.indexOf(QStringLiteral(" from ")));
-        const Statement fenced{
-            list + QStringLiteral(
-                       " from UPLOAD_TABLE where Upload_Id in (select Upload_Id from (select "
-                       "Upload_Id, Data_received from UPLOAD_TABLE where Interface_name = "
-                       "'FIDAWARE' and date(Data_received) = ? and Upload_Id <= %1 order by "
-                       "Upload_Id desc offset 0) kestro_day where Data_received >= ? and "
-                       "Data_received <= ? limit %2) order by Upload_Id desc")
-                       .arg(result.paging()->bound())
-                       .arg(EventResult::kPageSize),
-            {day.toString(Qt::ISODate), search.values.value(0), search.values.value(1)}};
-        QList<double> ours, theirs, ratios;
-        for (int i = 0; i < runs; ++i) {
-            // Paired, alternating which goes first.
-            double a = 0;
-            double b = 0;
-            if (i % 2 == 0) {
-                a = anchor->time(console, dialect);
-                b = anchor->time({fenced}, dialect);
-            } else {
-                b = anchor->time({fenced}, dialect);
-                a = anchor->time(console, dialect);
+        // The day's search against its fenced form, page 1, Next from the middle and Last: the
+        // day's records in a subquery that the planner keeps whole (offset 0), found through the
+        // day's index (interface, date(day), id) in the page's order, the day's range and the
+        // page's limit outside it, as a hand-written statement would do it. Both in the
+        // database's own shell, and the plan of each.
+        struct Move {
+            const char* name;
+            std::function<void()> go;
+            QString seek; // the page's place on the id, in the fenced form
+            bool ascending;
+            int limit;
+        };
+        result.open(bench, search, order, monitor::RecordKind::Upload, EventResult::Count::Now);
+        const QString midLast = result.goTo(searchMiddle).value(EventResult::kPageSize - 1).value(0);
+        const int lastSize = searchRecords - (searchPages - 1) * EventResult::kPageSize;
+        const QList<Move> moves{
+            {"page 1", [&] { result.first(); }, QString(), false, EventResult::kPageSize},
+            {"next@mid",
+             [&] {
+                 result.goTo(searchMiddle);
+                 result.next();
+             },
+             QStringLiteral(" and Upload_Id < ") + midLast, false, EventResult::kPageSize},
+            {"last", [&] { result.last(); }, QString(), true, lastSize},
+        };
+        for (const Move& move : moves) {
+            move.go();
+            const QList<Statement> console = result.lastStatements();
+            const Statement& read = console.last();
+            const QString list = read.text.left(read.text.indexOf(QStringLiteral(" from ")));
+            const QString direction =
+                move.ascending ? QStringLiteral(" asc") : QStringLiteral(" desc");
+            const Statement fenced{
+                list + QStringLiteral(
+                           " from UPLOAD_TABLE where Upload_Id in (select Upload_Id from (select "
+                           "Upload_Id, Data_received from UPLOAD_TABLE where Interface_name = "
+                           "'FIDAWARE' and date(Data_received) = ? and Upload_Id <= %1%2 order "
+                           "by Upload_Id%3 offset 0) kestro_day where Data_received >= ? and "
+                           "Data_received <= ? limit %4) order by Upload_Id%3")
+                           .arg(result.paging()->bound())
+                           .arg(move.seek, direction)
+                           .arg(move.limit),
+                {day.toString(Qt::ISODate), search.values.value(0), search.values.value(1)}};
+            QList<double> ours, theirs, ratios;
+            for (int i = 0; i < runs; ++i) {
+                // Paired, alternating which goes first.
+                double a = 0;
+                double b = 0;
+                if (i % 2 == 0) {
+                    a = anchor->time(console, dialect);
+                    b = anchor->time({fenced}, dialect);
+                } else {
+                    b = anchor->time({fenced}, dialect);
+                    a = anchor->time(console, dialect);
+                }
+                ours << a;
+                theirs << b;
+                ratios << a / qMax(b, 0.001);
             }
-            ours << a;
-            theirs << b;
-            ratios << a / qMax(b, 0.001);
-        }
-        const double ratio = median(ratios);
-        std::printf("search page 1 against its fenced form, in the shell: %s ms against %s ms, "
-                    "%.2fx (goal <= 2x: %s; %d runs)\n",
-                    qPrintable(spread(ours)), qPrintable(spread(theirs)), ratio,
-                    ratio <= 2.0 ? "ok" : "MISSED", runs);
-        std::printf("RESULT search-vs-fenced ours=%.3f fenced=%.3f ratio=%.3f\n", median(ours),
-                    median(theirs), ratio);
-        for (const Statement& statement : console + QList<Statement>{fenced}) {
-            std::printf("  SQL %s\n", qPrintable(literal(statement, dialect).left(600)));
-            QSqlQuery plan = bench.run(
-                {QStringLiteral("explain (analyze, buffers) ") + statement.text, statement.values});
-            while (plan.next())
-                std::printf("  PLAN %s\n", qPrintable(plan.value(0).toString()));
+            const double ratio = median(ratios);
+            std::printf("search %s against its fenced form, in the shell: %s ms against %s ms, "
+                        "%.2fx (goal <= 2x: %s; %d runs)\n",
+                        move.name, qPrintable(spread(ours)), qPrintable(spread(theirs)), ratio,
+                        ratio <= 2.0 ? "ok" : "MISSED", runs);
+            std::printf("RESULT search-vs-fenced:%s ours=%.3f fenced=%.3f ratio=%.3f\n",
+                        QByteArray(move.name).replace(' ', '-').constData(), median(ours),
+                        median(theirs), ratio);
+            for (const Statement& statement : console + QList<Statement>{fenced}) {
+                std::printf("  SQL %s\n", qPrintable(literal(statement, dialect).left(600)));
+                QSqlQuery plan = bench.run({QStringLiteral("explain (analyze, buffers) ") +
+                                                statement.text,
+                                            statement.values});
+                while (plan.next())
+                    std::printf("  PLAN %s\n", qPrintable(plan.value(0).toString()));
+            }
         }
     }
 

@@ -5,7 +5,9 @@
 # bench_events.cpp), each timed from the click until drawn in a real window (Xvfb, xcb), as the
 # database step alone, and as the same statements in the sqlite3 shell (.timer on) or psql
 # (\timing). Medians of paired alternating runs with min-max, the goals beside them; at the end,
-# each step drawn at the largest SQLite size against the smallest.
+# each step drawn at the largest SQLite size against the smallest. On PostgreSQL the day's search's
+# page 1, Next from its middle and Last are also paired in psql with their fenced form (the day's
+# index walked in a subquery kept apart by offset 0), with the plans of both.
 #
 #   bench/events.sh [BUILD_DIR]
 #     SIZES="100000 1000000 5000000"  PG_SIZE=1000000 (0: no PostgreSQL)  RUNS=7

@@ -69,6 +69,19 @@ KeysetPaging::KeysetPaging(Dialect dialect, const Statement& base, const QString
         m_from = QStringLiteral(" from ") + tableName(kind);
         m_condition = base.text.mid(prefix.size());
         m_guided = m_condition.contains(dateColumn(kind), Qt::CaseInsensitive);
+        const QString lead = m_condition.section(QStringLiteral(" and "), 0, 0);
+        if (base.day.isValid() && dialect == Dialect::PostgreSQL &&
+            lead.startsWith(QStringLiteral("Interface_name = '")) &&
+            !lead.contains(QLatin1Char('?'))) {
+            // PostgreSQL takes the day's range and the day's term for independent and
+            // expects a few dozen of a day's thousands of records: it would read the whole day
+            // and sort it. A page in id order finds the day's records through the day's index
+            // in a subquery of their own (offset 0 keeps it apart), walking it in the page's
+            // order until a page of them has passed the search's terms.
+            m_dayLead = lead + QStringLiteral(" and date(%1) = ?").arg(dateColumn(kind));
+            m_dayValue = base.day.toString(Qt::ISODate);
+            m_search = m_condition;
+        }
         if (base.day.isValid() && dialect != Dialect::SqlServer) {
             // The day's index holds the day's records in id order, (interface, date(day), id):
             // a search's page is a range on it at any size, without sorting the day. The range
@@ -191,6 +204,24 @@ Statement KeysetPaging::read(Segment segment, bool backward, const std::optional
             values << after->value << after->value;
         }
         break;
+    }
+    if (!m_dayLead.isEmpty() && segment == Segment::All) {
+        // The search's terms are told apart as one value of the fenced rows: the planner
+        // expects half of the day to pass them, not the few its estimate of the day's range
+        // would leave, and so walks the day's index for a page of them. The fence carries the
+        // day's term; the search's own terms go without it.
+        const QString order = orderBy(segment, desc);
+        extra.prepend(m_dayLead);
+        values = m_base.values.mid(0, m_base.values.size() - 1);
+        values << m_dayValue;
+        return Statement{select(0) + m_from + QStringLiteral(" where ") + m_id +
+                             QStringLiteral(" in (select ") + m_id + QStringLiteral(" from (select ") +
+                             m_id + QStringLiteral(", (") + m_search +
+                             QStringLiteral(") as kestro_in") + m_from + QStringLiteral(" where ") +
+                             extra.join(QStringLiteral(" and ")) + order +
+                             QStringLiteral(" offset 0) kestro_day where kestro_in") +
+                             limitTail(limit) + QLatin1Char(')') + order,
+                         values};
     }
     if (m_guided && segment == Segment::All && !m_selected.isEmpty()) {
         // A search's day in id order: no index has both, so the ids of the page are sorted out

@@ -35,6 +35,9 @@ Statement cellStatement(Dialect dialect, RecordKind kind, int column, const QStr
 // day's records; a view's statement (its interfaces only) is left to filter, so that the index
 // of the order serves it. SQLite is told so by a unary plus on the terms it must not seek on:
 // it cannot merge the sorted runs of an "in" list and would sort the whole view instead.
+// PostgreSQL is given a day's search in id order as the day's index walked in a subquery of its
+// own, the search's terms one value of its rows, so that its estimate of the day's range cannot
+// make it sort the whole day for a page.
 class KeysetPaging {
 public:
     // order: the order text the viewer opens with ("Upload_Id desc", "Event_date", ...); an
@@ -96,6 +99,11 @@ private:
     bool m_descending = false;
     bool m_nullsLargest = false;
     bool m_guided = false; // the base's terms lead to its records (a search's day)
+    // A day's search on PostgreSQL: the terms that find the day's records through the day's
+    // index (the interface and the day), its value, and the search's own terms without the day's.
+    QString m_dayLead;
+    QVariant m_dayValue;
+    QString m_search;
     qint64 m_bound = 0;
 };
 

@@ -61,6 +61,8 @@ private Q_SLOTS:
     void pagesExactWhileRecordsChange();
     void pageTurnsUseAnIndex_data();
     void pageTurnsUseAnIndex();
+    void daySearchListsTheDay_data();
+    void daySearchListsTheDay();
     void reopenKeepsThePlace_data();
     void reopenKeepsThePlace();
     void deleteInOneTransaction_data() { addBackends(); }
@@ -831,6 +833,8 @@ void tst_eventstore::pageTurnsUseAnIndex_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("order");
     QTest::addColumn<bool>("search");
+    // A month of records, analyzed, and the planner left to its own estimates.
+    QTest::addColumn<bool>("month");
     for (const QString& backend : test::backendNames())
         for (const char* view : {"TWIN", "Fidaware Upload", "Escon Download"})
             for (const char* order : {"id desc", "id asc", "date desc", "date"})
@@ -838,7 +842,13 @@ void tst_eventstore::pageTurnsUseAnIndex_data()
                     QTest::addRow("%s %s %s%s", qPrintable(backend), view, order,
                                   search ? " search" : "")
                         << backend << QString::fromLatin1(view) << QString::fromLatin1(order)
-                        << search;
+                        << search << false;
+    // PostgreSQL takes a day's range and its date() term for independent and expects a few
+    // dozen of the day's records: the page must still walk the day's index, not sort the day.
+    for (const char* order : {"id desc", "id asc"})
+        QTest::addRow("postgres Fidaware Upload %s search, a month of records", order)
+            << QStringLiteral("postgres") << QStringLiteral("Fidaware Upload")
+            << QString::fromLatin1(order) << true << true;
 }
 
 // The plans of the statements a load and a page turn run, on the shipped schema.
@@ -854,27 +864,50 @@ void tst_eventstore::pageTurnsUseAnIndex()
     const Statement base =
         search ? buildSearchStatement({view, "All", "", "", 1, kDay})
                : Statement{buildDefaultQuery(view), {}};
+    QFETCH(bool, month);
     const bool postgres = backend.startsWith(u"postgres");
-    if (postgres) {
+    qint64 bound = 1000;
+    QDateTime keyDate(kDay, QTime(9, 0));
+    if (month) {
+        // A record a minute for 30 days up to the searched one, three in four of the view,
+        // half of those failed.
+        db->exec("insert into UPLOAD_TABLE (Upload_Id, Interface_name, Object_Name, Data_received, "
+                 "Status, Error_status, Data) select g, case when g % 4 = 0 then 'CAPS' else "
+                 "'FIDAWARE' end, 'Receipts', timestamp '2026-11-18 00:00:00' + (g - 1) * "
+                 "interval '1 minute', 'p', g % 2, '<Receipt/>' from generate_series(1, 43200) g");
+        db->exec("analyze UPLOAD_TABLE");
+        bound = 43200;
+        keyDate = QDateTime(kDay, QTime(12, 0));
+    } else if (postgres) {
         // What an index can serve, whatever a small table would make cheapest.
         db->exec("set enable_seqscan = off");
         db->exec("set enable_sort = off");
         db->exec("set enable_bitmapscan = off");
     }
-    const KeysetPaging paging(db->connection().dialect(), base, orderText, kind, 1000);
-    const RecordKey key{500, EventConnection::dateTimeText(QDateTime(kDay, QTime(9, 0)),
-                                                           db->connection().dialect()),
+    const KeysetPaging paging(db->connection().dialect(), base, orderText, kind, bound);
+    // The record of the key's moment (in a month: 12:00 of the searched day).
+    const RecordKey key{month ? 42481 : 500,
+                        EventConnection::dateTimeText(keyDate, db->connection().dialect()),
                         false};
-    QList<Statement> statements{paging.newer(), KeysetPaging::boundStatement(kind)};
+    QList<Statement> statements;
+    QList<bool> seeks; // of each statement: a read after the key
+    if (!month)
+        statements << paging.newer() << KeysetPaging::boundStatement(kind);
+    seeks << false << false;
     for (const bool backward : {false, true})
         for (const KeysetPaging::Segment segment : paging.segments(backward)) {
             statements << paging.read(segment, backward, std::nullopt, false, 100);
             statements << paging.read(segment, backward, key, false, 100);
+            seeks << false << true;
         }
+    if (month)
+        seeks = seeks.mid(2);
     // A search asks for one day, read through an index of the day's records: in id order the
-    // day's own index (interface, day, id), so that nothing is sorted at any size.
+    // day's own index (interface, day, id), so that nothing is sorted at any size. On a month,
+    // the planner may rather range on the primary key from the key when few ids follow it.
     const bool byDay = search && order.startsWith(u"id");
-    for (const Statement& statement : statements) {
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const Statement& statement = statements[i];
         QStringList plan;
         QSqlQuery explain = db->connection().run(
             {(postgres ? "explain " : "explain query plan ") + statement.text, statement.values});
@@ -882,20 +915,91 @@ void tst_eventstore::pageTurnsUseAnIndex()
             plan << explain.value(postgres ? 0 : 3).toString();
         const QString text = plan.join('\n');
         const QString why = statement.text + " -- " + plan.join(" / ");
-        if (byDay && !statement.text.startsWith("select count(*)") &&
+        if (byDay && !(month && seeks[i]) && !statement.text.startsWith("select count(*)") &&
             !statement.text.startsWith("select max("))
             QVERIFY2(text.contains("Interface_day", Qt::CaseInsensitive), qPrintable(why));
         if (postgres) {
             QVERIFY2(text.contains("Index Scan") || text.contains("Index Only Scan"),
                      qPrintable(why));
             QVERIFY2(!text.contains("Seq Scan"), qPrintable(why));
-            QVERIFY2(!text.contains("Sort"), qPrintable(why));
+            // On a month, the page's own records may be put in order once read; nothing the
+            // page's limit reads from may be sorted.
+            const QString read = month ? text.mid(text.indexOf("Limit")) : text;
+            QVERIFY2(!month || text.contains("Limit"), qPrintable(why));
+            QVERIFY2(!read.contains("Sort"), qPrintable(plan.join(" / ")));
         } else {
             for (const QString& step : plan)
                 QVERIFY2(!step.startsWith("SCAN ") || step.contains(" USING "), qPrintable(why));
             QVERIFY2(!text.contains("TEMP B-TREE"), qPrintable(why));
         }
     }
+}
+
+void tst_eventstore::daySearchListsTheDay_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("order");
+    for (const QString& backend : test::driverBackendNames())
+        for (const char* order : {"Upload_Id desc", "Upload_Id asc", "Data_received desc",
+                                  "Data_received"})
+            QTest::addRow("%s %s", qPrintable(backend), order)
+                << backend << QString::fromLatin1(order);
+}
+
+// A day's search lists the day's records of its view and status, each once and in order, page
+// by page forwards and back: the day's first and last second in, its neighbours' out.
+void tst_eventstore::daySearchListsTheDay()
+{
+    KESTRO_OPEN_EVENT_DB(db, m_backends);
+    QFETCH(QString, order);
+    db->fillUploads(1, 330, "FIDAWARE", kDay);
+    db->fillUploads(331, 370, "CAPS", kDay);
+    db->fillUploads(371, 410, "FIDAWARE", kDay.addDays(-1));
+    db->fillUploads(411, 450, "FIDAWARE", kDay.addDays(1));
+    // Dates out of step with the ids, some equal, at both ends of the day and just outside.
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id <= 370 and Upload_Id % 9 = 0",
+             {QDateTime(kDay, QTime(0, 0))});
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id <= 370 and Upload_Id % 11 = 0",
+             {QDateTime(kDay, QTime(23, 59, 59))});
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id <= 370 and Upload_Id % 13 = 0",
+             {QDateTime(kDay, QTime(12, 0))});
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id between 371 and 390",
+             {QDateTime(kDay.addDays(-1), QTime(23, 59, 59))});
+    db->exec("update UPLOAD_TABLE set Data_received = ? where Upload_Id between 411 and 430",
+             {QDateTime(kDay.addDays(1), QTime(0, 0))});
+    // Within the day, past its last whole second: not in the search's range.
+    // (Bound dates are written to the second.)
+    db->exec("update UPLOAD_TABLE set Data_received = '2026-12-17 23:59:59.5' where Upload_Id "
+             "between 300 and 305");
+    db->exec("update UPLOAD_TABLE set Error_status = 1 where Upload_Id % 3 <> 0");
+
+    const QString tie = order.endsWith(u"desc") ? ", Upload_Id desc" : ", Upload_Id";
+    QSqlQuery direct = db->connection().run(
+        {"select Upload_Id from UPLOAD_TABLE where Interface_name = 'FIDAWARE' and Error_status = 1 "
+         "and Data_received >= ? and Data_received <= ? order by " +
+             order + (order.startsWith(u"Upload_Id") ? QString() : tie),
+         {QDateTime(kDay, QTime(0, 0)), QDateTime(kDay, QTime(23, 59, 59))}});
+    QStringList expected;
+    while (direct.next())
+        expected << direct.value(0).toString();
+    QCOMPARE(expected.size(), 216);
+
+    EventResult result;
+    result.open(db->connection(),
+                buildSearchStatement({"fidaware upload", "All", "", "", 1, kDay}), order,
+                RecordKind::Upload);
+    QCOMPARE(result.recordCount(), 216);
+    QCOMPARE(result.pageCount(), 3);
+    QStringList seen = idsOf(result.first());
+    seen += idsOf(result.next());
+    seen += idsOf(result.next());
+    QCOMPARE(result.currentPage(), 3);
+    QCOMPARE(seen, expected);
+    // Back from the last page, seeking before its first record.
+    QCOMPARE(idsOf(result.last()), expected.mid(200));
+    QCOMPARE(idsOf(result.previous()), expected.mid(100, 100));
+    QCOMPARE(idsOf(result.previous()), expected.mid(0, 100));
+    QCOMPARE(result.currentPage(), 1);
 }
 
 void tst_eventstore::reopenKeepsThePlace_data()
