@@ -10,6 +10,8 @@
 #     DIR=/tmp/kestro-strip (the generated databases are kept there for the next run)
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=bench/private-postgres.sh
+source "$here/bench/private-postgres.sh"
 build="${1:-$here/build}"
 sizes="${SIZES:-100000 1000000 5000000}"
 pg_size="${PG_SIZE:-1000000}"
@@ -48,24 +50,7 @@ for n in $sizes; do
 done
 
 if [[ "$pg_size" != 0 ]]; then
-  # A private PostgreSQL 15 on loopback, as the tests start it.
-  bin=/usr/lib/postgresql/15/bin
-  pgdir="$(mktemp -d)"
-  asuser=env
-  trap '$asuser "$bin/pg_ctl" -D "$pgdir/data" -m fast stop >/dev/null 2>&1 || true; rm -rf "$pgdir"' EXIT
-  if [[ $(id -u) == 0 ]]; then chown postgres "$pgdir"; asuser="runuser -u postgres --"; fi
-  port=$(( 20000 + RANDOM % 20000 ))
-  password="$(head -c 12 /dev/urandom | base64 | tr -dc A-Za-z0-9)"
-  echo "$password" >"$pgdir/pw"
-  [[ $(id -u) == 0 ]] && chown postgres "$pgdir/pw"
-  $asuser "$bin/initdb" -D "$pgdir/data" -U kestro --pwfile="$pgdir/pw" -A scram-sha-256 -E UTF8 \
-    --locale=C >/dev/null
-  rm -f "$pgdir/pw"
-  $asuser "$bin/pg_ctl" -D "$pgdir/data" -l "$pgdir/log" -w \
-    -o "-p $port -k $pgdir -c listen_addresses=127.0.0.1 -c shared_buffers=512MB" start >/dev/null
-  export PGPASSWORD="$password"
-  psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d postgres -c "create database events" >/dev/null
-  libpq="host=127.0.0.1 port=$port dbname=events user=kestro password='$password'"
+  start_private_postgres
   "$eventgen" --rows "$pg_size" --kinds uploads --xml --days 30 --end "$end_day" "$libpq" >/dev/null
   # As a broker's database is kept: vacuumed, so that an index answers without the table.
   psql -X -q -h 127.0.0.1 -p "$port" -U kestro -d events -c "vacuum analyze" >/dev/null
