@@ -563,16 +563,20 @@ int main(int argc, char* argv[])
         result.open(bench, search, order, monitor::RecordKind::Upload, EventResult::Count::Now);
         const QString midLast = result.goTo(searchMiddle).value(EventResult::kPageSize - 1).value(0);
         const int lastSize = searchRecords - (searchPages - 1) * EventResult::kPageSize;
-        const QList<Move> moves{
+        QList<Move> moves{
             {"page 1", [&] { result.first(); }, QString(), false, EventResult::kPageSize},
-            {"next@mid",
-             [&] {
-                 result.goTo(searchMiddle);
-                 result.next();
-             },
-             QStringLiteral(" and Upload_Id < ") + midLast, false, EventResult::kPageSize},
             {"last", [&] { result.last(); }, QString(), true, lastSize},
         };
+        // Next from the middle needs a full middle page with a page after it: a small load's
+        // day may have only one.
+        if (!midLast.isEmpty() && searchMiddle < searchPages)
+            moves.insert(1, {"next@mid",
+                             [&] {
+                                 result.goTo(searchMiddle);
+                                 result.next();
+                             },
+                             QStringLiteral(" and Upload_Id < ") + midLast, false,
+                             EventResult::kPageSize});
         for (const Move& move : moves) {
             move.go();
             const QList<Statement> console = result.lastStatements();
