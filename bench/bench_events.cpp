@@ -13,6 +13,7 @@
 //   bench_events --connection CONN --day yyyy-MM-dd [--runs N]
 //                (--sqlite3 PATH | --psql "HOST PORT USER DATABASE")   (PGPASSWORD for psql)
 
+#include "CountingPrompter.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
 #include "monitor/EventResult.h"
@@ -48,22 +49,6 @@ using monitor::EventResult;
 using monitor::Statement;
 
 namespace {
-
-class CountingPrompter final : public Prompter {
-public:
-    MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++count;
-        return MessageAnswer::Ok;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool showConnectionParameters() override { return false; }
-    int count = 0;
-};
 
 // A statement as a shell takes it: the values written in as literals.
 QString literal(const Statement& statement, monitor::Dialect dialect)
@@ -309,7 +294,7 @@ int main(int argc, char* argv[])
             QStringList{"-X", "-q", "-h", a[0], "-p", a[1], "-U", a[2], "-d", a[3]}, true);
     }
 
-    CountingPrompter prompts;
+    bench::CountingPrompter prompts;
     setPrompter(&prompts);
     settings().eventPollSeconds = 0; // no poll in the middle of a figure
     appState().interfaceName = QStringLiteral("fidaware");

@@ -2,6 +2,7 @@
 // and timed until the list is painted and the window system has it, in paired alternating runs
 // (the strip's count runs on its own connection while page 1 is drawn). Also times the strip's
 // count itself, from the click until its bars arrive.
+#include "CountingPrompter.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
 #include "monitor/EventResult.h"
@@ -28,22 +29,6 @@ using namespace kestro;
 
 namespace {
 
-class SilentPrompter final : public Prompter {
-public:
-    int messages = 0;
-    MessageAnswer message(const QString& text, const QString&, MessageButtons, MessageIcon) override
-    {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-        ++messages;
-        return MessageAnswer::Ok;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&) override
-    {
-        return std::nullopt;
-    }
-    bool showConnectionParameters() override { return false; }
-};
-
 double median(QList<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -61,7 +46,7 @@ int main(int argc, char* argv[])
     }
     const QString connectionString = QString::fromLocal8Bit(argv[1]);
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 7;
-    SilentPrompter prompts;
+    bench::CountingPrompter prompts;
     setPrompter(&prompts);
     settings().eventPollSeconds = 0;
     appState().interfaceName =
@@ -176,5 +161,5 @@ int main(int argc, char* argv[])
         std::printf("strip: %s\n", qPrintable(viewer.dayStrip()->findChild<QLabel*>(QStringLiteral("lblStripNote"))->text()));
         viewer.grab().save(QString::fromLocal8Bit(argv[4]));
     }
-    return prompts.messages == 0 ? 0 : 1;
+    return prompts.count == 0 ? 0 : 1;
 }

@@ -13,12 +13,6 @@
 
 namespace kestro::monitor {
 
-struct BackgroundCount::Job {
-    std::mutex mutex;
-    BackgroundCount* receiver = nullptr; // cleared under the mutex when abandoned
-    StatementCancel cancel;              // stops the count's statement when abandoned
-};
-
 namespace {
 
 std::atomic<int> g_running{0};
@@ -78,7 +72,7 @@ bool BackgroundCount::stopAll(int timeoutMs)
         std::lock_guard lock(g_jobsMutex);
         for (const std::weak_ptr<Job>& held : runningJobs())
             if (const std::shared_ptr<Job> job = held.lock())
-                job->cancel.cancel();
+                job->stop();
     }
     return pool().waitForDone(timeoutMs);
 }
@@ -92,20 +86,14 @@ void BackgroundCount::abandon()
 {
     if (!m_job)
         return;
-    {
-        std::lock_guard lock(m_job->mutex);
-        m_job->receiver = nullptr;
-    }
-    // A count not begun never runs; one running is stopped by its driver.
-    m_job->cancel.cancel();
+    m_job->abandon();
     m_job.reset();
 }
 
 void BackgroundCount::start(const QString& connectionString, const Statement& statement)
 {
     abandon();
-    auto job = std::make_shared<Job>();
-    job->receiver = this;
+    auto job = std::make_shared<Job>(this);
     m_job = job;
     const std::function<void()> hook = beforeCountHook();
     ++g_running;
@@ -114,17 +102,17 @@ void BackgroundCount::start(const QString& connectionString, const Statement& st
         runningJobs().removeIf([](const std::weak_ptr<Job>& held) { return held.expired(); });
         runningJobs() << job;
     }
-    pool().start([job, connectionString, statement, hook] {
+    pool().start([this, job, connectionString, statement, hook] {
         if (hook)
             hook();
         int records = -1;
         QString failure;
-        if (!job->cancel.isCancelled()) {
+        if (!job->isStopped()) {
             try {
                 // A connection made on this thread belongs to it.
                 EventConnection connection;
                 connection.open(connectionString);
-                QSqlQuery query = connection.run(statement, &job->cancel);
+                QSqlQuery query = connection.run(statement, &job->statement());
                 if (!query.next())
                     throw Failure(query.lastError().text());
                 records = query.value(0).toInt();
@@ -132,24 +120,15 @@ void BackgroundCount::start(const QString& connectionString, const Statement& st
                 failure = error.description();
             }
         }
-        {
-            std::lock_guard lock(job->mutex);
-            if (BackgroundCount* receiver = job->receiver) {
-                // Queued to the window's thread; dropped there if the receiver is gone by then.
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [receiver, job, records, failure] {
-                        if (receiver->m_job != job)
-                            return;
-                        receiver->m_job.reset();
-                        if (records >= 0)
-                            Q_EMIT receiver->counted(records);
-                        else
-                            Q_EMIT receiver->failed(failure);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
+        job->answer([this, job, records, failure] {
+            if (m_job != job)
+                return;
+            m_job.reset();
+            if (records >= 0)
+                Q_EMIT counted(records);
+            else
+                Q_EMIT failed(failure);
+        });
         --g_running;
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/BackgroundJob.h"
 #include "monitor/Statement.h"
 
 #include <QObject>
@@ -40,7 +41,7 @@ Q_SIGNALS:
     void failed(const QString& description);
 
 public:
-    struct Job;
+    using Job = BackgroundJob<1>;
 
 private:
     std::shared_ptr<Job> m_job;

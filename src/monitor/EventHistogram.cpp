@@ -229,21 +229,6 @@ QList<Bucket> fillBuckets(const QList<GroupedRow>& rows, RecordKind kind, Bucket
     return buckets;
 }
 
-struct BackgroundHistogram::Job {
-    std::mutex mutex;
-    BackgroundHistogram* receiver = nullptr; // cleared under the mutex when abandoned
-    StatementCancel cancel;
-    // The statements of the days' slices counted beside the first.
-    std::array<StatementCancel, kMaxSlices - 1> slices;
-    bool isCancelled() const { return cancel.isCancelled(); }
-    void cancelAll()
-    {
-        cancel.cancel();
-        for (StatementCancel& slice : slices)
-            slice.cancel();
-    }
-};
-
 namespace {
 
 QThreadPool& histogramPool()
@@ -310,7 +295,7 @@ QList<GroupedRow> countSlices(EventConnection& connection, const QString& connec
     std::vector<Slice> others(spans.size() - 1);
     for (qsizetype i = 1; i < spans.size(); ++i) {
         Slice& slice = others[i - 1];
-        StatementCancel& cancel = job.slices[i - 1];
+        StatementCancel& cancel = job.statement(std::size_t(i));
         const QPair<QDateTime, QDateTime> span = spans[i];
         slice.thread = std::thread([&slice, &cancel, connectionString, dialect, count, kind, size,
                                     span] {
@@ -327,12 +312,11 @@ QList<GroupedRow> countSlices(EventConnection& connection, const QString& connec
     QList<GroupedRow> rows;
     QString failure;
     try {
-        rows = countSlice(connection, dialect, count, kind, size, spans.first(), job.cancel);
+        rows = countSlice(connection, dialect, count, kind, size, spans.first(), job.statement());
     } catch (const Failure& error) {
         failure = error.description();
         // The others are of no use now.
-        for (StatementCancel& cancel : job.slices)
-            cancel.cancel();
+        job.stop();
     }
     for (Slice& slice : others) {
         slice.thread.join();
@@ -366,11 +350,7 @@ void BackgroundHistogram::abandon()
 {
     if (!m_job)
         return;
-    {
-        std::lock_guard lock(m_job->mutex);
-        m_job->receiver = nullptr;
-    }
-    m_job->cancelAll();
+    m_job->abandon();
     m_job.reset();
 }
 
@@ -379,14 +359,13 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                                 qint64 bound, const QDate& day)
 {
     abandon();
-    auto job = std::make_shared<Job>();
-    job->receiver = this;
+    auto job = std::make_shared<Job>(this);
     m_job = job;
-    histogramPool().start([job, connectionString, dialect, count, kind, size, bound, day] {
+    histogramPool().start([this, job, connectionString, dialect, count, kind, size, bound, day] {
         QList<Bucket> buckets;
         QString failure;
         bool done = false;
-        if (!job->isCancelled()) {
+        if (!job->isStopped()) {
             try {
                 EventConnection connection;
                 connection.open(connectionString);
@@ -394,7 +373,8 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                 QDateTime since;
                 if (size == BucketSize::Day) {
                     // The strip ends on the day of the load's newest record (today for none).
-                    QSqlQuery newest = connection.run(newestDateStatement(kind, bound), &job->cancel);
+                    QSqlQuery newest =
+                        connection.run(newestDateStatement(kind, bound), &job->statement());
                     last = newest.next() && !newest.isNull(0) ? newest.value(0).toDateTime().date()
                                                               : QDate::currentDate();
                     if (!last.isValid())
@@ -417,21 +397,15 @@ void BackgroundHistogram::start(const QString& connectionString, Dialect dialect
                 failure = error.description();
             }
         }
-        std::lock_guard lock(job->mutex);
-        if (BackgroundHistogram* receiver = job->receiver) {
-            QMetaObject::invokeMethod(
-                receiver,
-                [receiver, job, buckets, size, done, failure] {
-                    if (receiver->m_job != job)
-                        return;
-                    receiver->m_job.reset();
-                    if (done)
-                        Q_EMIT receiver->counted(buckets, size);
-                    else
-                        Q_EMIT receiver->failed(failure);
-                },
-                Qt::QueuedConnection);
-        }
+        job->answer([this, job, buckets, size, done, failure] {
+            if (m_job != job)
+                return;
+            m_job.reset();
+            if (done)
+                Q_EMIT counted(buckets, size);
+            else
+                Q_EMIT failed(failure);
+        });
     });
 }
 

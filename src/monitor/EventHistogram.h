@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/BackgroundJob.h"
 #include "monitor/EventCatalogue.h"
 #include "monitor/EventConnection.h"
 #include "monitor/Statement.h"
@@ -95,7 +96,7 @@ Q_SIGNALS:
     void failed(const QString& description);
 
 public:
-    struct Job;
+    using Job = BackgroundJob<kMaxSlices>;
 
 private:
     std::shared_ptr<Job> m_job;
