@@ -21,6 +21,11 @@ const QString resaxStart = QStringLiteral(
 constexpr qint64 refusedLogon = -2147352567;
 constexpr qint64 badRequest = -2147024809;
 
+// How long a failed connection may take to be let go: a connection whose client reads no more
+// is dropped 5 s after its failure, and a sanitizer build on a busy machine adds to that; still
+// far within the 60 s logon time-out below.
+constexpr int kFailedConnectionGoneMs = 15'000;
+
 // A TLS broker that logs what it does; its logon time-out is far beyond the tests' waits, so a
 // connection it ends within them was ended for what the client sent.
 DevBrokerOptions tlsForFailures()
@@ -413,7 +418,7 @@ private Q_SLOTS:
         if (!logged.isEmpty())
             QTRY_VERIFY2_WITH_TIMEOUT(broker.errorOutput().contains(logged),
                                       qPrintable(broker.errorOutput()), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(broker), descriptors, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(openDescriptors(broker), descriptors, kFailedConnectionGoneMs);
         verifyServing(broker);
     }
 
